@@ -1,0 +1,134 @@
+// Tables built once at start-up and only read afterwards: bit arithmetic, position keys,
+// slider line attacks indexed by 6-bit occupancy keys, step tables, pawn masks, and the
+// per-square bonuses of the evaluation. Play walks no rays.
+#pragma once
+#include "board/types.h"
+
+// Index 0..15 of the lowest set bit of a 16-bit value; entry 0 is -1.
+extern int8_t low_bit16[65536];
+// Number of set bits of a 16-bit value.
+extern uint8_t bit_count16[65536];
+// 4096 random keys: piece keys at side * 512 + kind * 64 + square, flag keys with white
+// to move at 1024 + castle_ep_flags, with black at 3072 + castle_ep_flags, and the
+// depth-and-side keys of the score table at 2048 + 2 * depth + side.
+extern uint64_t zobrist_keys[4096];
+extern Bitboard square_bit[64];
+// The a1-h8-direction (steps of 9) and a8-h1-direction (steps of 7) diagonals through a
+// square, the square included.
+extern Bitboard diagonal_mask[64];
+extern Bitboard anti_diagonal_mask[64];
+
+// Layers of line_attacks: the attack set per line kind, then the x-ray set (the second
+// occupied square in each direction) at layer + XRAY.
+constexpr int LAYER_RANK = 0;
+constexpr int LAYER_FILE = 1;
+constexpr int LAYER_DIAGONAL = 2;
+constexpr int LAYER_ANTI_DIAGONAL = 3;
+constexpr int XRAY = 4;
+extern Bitboard line_attacks[8][64][128];
+
+extern Bitboard knight_attacks[64];
+extern Bitboard king_attacks[64];  // castling not included
+// The square one step ahead of a pawn of that side.
+extern Bitboard pawn_push_mask[2][64];
+// Layer 0: both capture squares; layer 1: the one along the a1-h8 direction; layer 2:
+// the one along the a8-h1 direction. Layer 0 of side s at q is also where a pawn of
+// side s ^ 1 must stand to attack q.
+extern Bitboard pawn_capture_mask[3][2][64];
+extern Bitboard pawn_file_ahead[2][64];      // squares ahead on the same file
+extern Bitboard pawn_passed_mask[2][64];     // ahead on the same and both neighbour files
+extern Bitboard pawn_neighbour_mask[2][64];  // neighbour files, same rank or one behind
+extern int pawn_rank_bonus[2][64];
+// The castling rights that survive a rook leaving or being taken on the square.
+extern int castle_keep_mask[64];
+extern int knight_square_bonus[64];  // 6 * (knight destinations) - 6
+extern int king_square_bonus[64];    // knight destinations rounded down to even
+
+// Builds every table except the two square bonuses, and zeroes the transposition tables.
+void init_tables();
+// Builds knight_square_bonus and king_square_bonus; start-up runs it after the book load.
+void init_square_bonus_tables();
+
+// Occupancy keys: even numbers 0..126 naming the occupied inner squares of one line.
+inline int rank_key(Square q, Bitboard occ) { return (int)((occ >> (q & 56)) & 126); }
+
+inline int file_key(Square q, Bitboard occ) {
+    uint64_t x = occ >> (q & 7);
+    uint32_t t = ((uint32_t)x & 0x01010101u) | ((uint32_t)(x >> 31) & 0x02020202u);
+    uint32_t e = ((t >> 14) & 0xc0cu) | (t & 0x303u);
+    return (int)(((e >> 4) & 0x70u) | (e & 14u));
+}
+
+// A diagonal holds at most one square per file, so folding the board onto one byte
+// keeps the file of every occupied square.
+inline int fold_to_file_key(Bitboard v) {
+    uint32_t x = (uint32_t)v | (uint32_t)(v >> 32);
+    x |= x >> 16;
+    x |= x >> 8;
+    return (int)(x & 126);
+}
+inline int diagonal_key(Square q, Bitboard occ) { return fold_to_file_key(occ & diagonal_mask[q]); }
+inline int anti_diagonal_key(Square q, Bitboard occ) {
+    return fold_to_file_key(occ & anti_diagonal_mask[q]);
+}
+
+// Slider attacks along one line: every square up to and including the first occupied one.
+inline Bitboard rank_attacks(Square q, Bitboard occ) {
+    return line_attacks[LAYER_RANK][q][rank_key(q, occ)];
+}
+inline Bitboard file_attacks(Square q, Bitboard occ) {
+    return line_attacks[LAYER_FILE][q][file_key(q, occ)];
+}
+inline Bitboard diagonal_attacks(Square q, Bitboard occ) {
+    return line_attacks[LAYER_DIAGONAL][q][diagonal_key(q, occ)];
+}
+inline Bitboard anti_diagonal_attacks(Square q, Bitboard occ) {
+    return line_attacks[LAYER_ANTI_DIAGONAL][q][anti_diagonal_key(q, occ)];
+}
+inline Bitboard rook_attacks(Square q, Bitboard occ) {
+    return rank_attacks(q, occ) | file_attacks(q, occ);
+}
+inline Bitboard bishop_attacks(Square q, Bitboard occ) {
+    return diagonal_attacks(q, occ) | anti_diagonal_attacks(q, occ);
+}
+inline Bitboard queen_attacks(Square q, Bitboard occ) {
+    return rook_attacks(q, occ) | bishop_attacks(q, occ);
+}
+
+// Population count through four 16-bit table loads.
+inline int pop_count(Bitboard b) {
+    return bit_count16[b & 0xffff] + bit_count16[(b >> 16) & 0xffff] +
+           bit_count16[(b >> 32) & 0xffff] + bit_count16[b >> 48];
+}
+
+// Population count by clearing the lowest bit until the set is empty; for cold paths.
+inline int count_bits(Bitboard b) {
+    int n = 0;
+    for (; b; b &= b - 1) n++;
+    return n;
+}
+
+// Lowest set square through low_bit16, lowest 16-bit quarter first; -1 for the empty set.
+inline int lowest_square(Bitboard b) {
+    if ((uint32_t)b) {
+        if (b & 0xffff) return low_bit16[b & 0xffff];
+        return (int8_t)(low_bit16[(b >> 16) & 0xffff] | 16);
+    }
+    if ((b >> 32) & 0xffff) return (int8_t)(low_bit16[(b >> 32) & 0xffff] | 32);
+    return (int8_t)(low_bit16[b >> 48] | 48);
+}
+
+// Removes the lowest square from a non-empty set and returns it.
+inline Square pop_lowest_square(Bitboard& b) {
+    Square s = lowest_square(b);
+    b ^= square_bit[s];
+    return s;
+}
+
+// The key of the position with side s to move: pieces, side, castling rights and the
+// en-passant square. Stored in key_history and used by the best-move table.
+inline uint64_t history_key(Side s) {
+    return board.position_key ^ zobrist_keys[(s << 11) | board.castle_ep_flags | 1024];
+}
+
+inline uint64_t piece_key(Side s, PieceKind k, Square q) { return zobrist_keys[s * 512 + k * 64 + q]; }

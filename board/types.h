@@ -1,0 +1,104 @@
+// The vocabulary every part of the engine shares: squares, sides, piece kinds, the
+// packed move, the game counter and the one global board state.
+#pragma once
+#include <cstdint>
+
+// 0..63, a1 = 0, b1 = 1, ..., h8 = 63.
+using Square = int;
+// A set of squares: bit n stands for square n.
+using Bitboard = uint64_t;
+// 0 white, 1 black; the opponent of s is s ^ 1.
+using Side = int;
+// A 3-bit code in the order of the letters of piece_letters.
+using PieceKind = int;
+// A move packed into 22 bits of an int (layout below); 0 is no move.
+using Move = int32_t;
+
+constexpr Side WHITE = 0;
+constexpr Side BLACK = 1;
+
+constexpr PieceKind NONE = 0;
+constexpr PieceKind PAWN = 1;
+constexpr PieceKind KNIGHT = 2;
+constexpr PieceKind KING = 3;
+// Never a piece on the board: the captured kind of an en-passant capture, whose
+// destination square is empty.
+constexpr PieceKind EN_PASSANT = 4;
+constexpr PieceKind BISHOP = 5;
+constexpr PieceKind ROOK = 6;
+constexpr PieceKind QUEEN = 7;
+
+// Bit 1 of a slider's kind marks rank-and-file movers (rook, queen), bit 0 diagonal
+// movers (bishop, queen).
+constexpr bool moves_on_lines(PieceKind k) { return k >= BISHOP && (k & 2); }
+constexpr bool moves_on_diagonals(PieceKind k) { return k >= BISHOP && (k & 1); }
+
+// Letters of the kinds, indexed by PieceKind; black pieces use the letter + 32.
+constexpr char piece_letters[] = "*PNK.BRQ";
+// Material worth of each kind; the king counts nothing, the en-passant marker a pawn.
+constexpr int piece_value[8] = {0, 100, 290, 0, 100, 310, 500, 950};
+
+constexpr Move NO_MOVE = 0;
+
+constexpr int file_of(Square q) { return q & 7; }
+constexpr int rank_of(Square q) { return q >> 3; }
+
+// Move fields: from 0-5, to 6-11, promotion 12-14, moving kind 15-17, mover's side 18,
+// captured kind 19-21.
+constexpr Square move_from(Move m) { return m & 63; }
+constexpr Square move_to(Move m) { return (m >> 6) & 63; }
+constexpr PieceKind move_promotion(Move m) { return (m >> 12) & 7; }
+constexpr PieceKind move_piece(Move m) { return (m >> 15) & 7; }
+constexpr Side move_side(Move m) { return (m >> 18) & 1; }
+constexpr PieceKind move_captured(Move m) { return (m >> 19) & 7; }
+// Bits 0-11: the from-to pair that indexes the history counters.
+constexpr int move_from_to(Move m) { return m & 4095; }
+
+// The parts of a move from which registration composes the whole code.
+constexpr Move move_base(Square from, PieceKind piece, Side side) {
+    return from | (piece << 15) | (side << 18);
+}
+constexpr Move with_to(Move base, Square to) { return base | (to << 6); }
+constexpr Move with_captured(Move m, PieceKind c) { return m | (c << 19); }
+constexpr Move with_promotion(Move m, PieceKind p) { return m | (p << 12); }
+
+// castle_ep_flags: the en-passant square in bits 0-5 (0 = none), then the rights.
+constexpr int EP_SQUARE_MASK = 63;
+constexpr int CASTLE_SHORT_WHITE = 64;  // king-side right of side s: 64 << s
+constexpr int CASTLE_LONG_WHITE = 256;  // queen-side right of side s: 256 << s
+constexpr int CASTLE_RIGHTS = 960;      // all four rights, en-passant square dropped
+constexpr int castle_short_right(Side s) { return CASTLE_SHORT_WHITE << s; }
+constexpr int castle_long_right(Side s) { return CASTLE_LONG_WHITE << s; }
+constexpr int castle_rights_of(Side s) { return 320 << s; }
+constexpr Square ep_square(int flags) { return flags & EP_SQUARE_MASK; }
+
+// game_counter: the ply in bits 0-10, the fifty-move clock above. Playing a move adds
+// MOVE_STEP; a capture or pawn move then keeps only the ply.
+constexpr int PLY_MASK = 2047;
+constexpr int CLOCK_UNIT = 2048;
+constexpr int MOVE_STEP = 2049;
+constexpr int game_ply(int counter) { return counter & PLY_MASK; }
+constexpr int fifty_clock(int counter) { return counter >> 11; }
+constexpr int full_move_number(int counter) { return ((counter >> 1) & 1023) + 1; }
+
+// One entry per value of the ply field.
+constexpr int KEY_HISTORY_SIZE = 2048;
+
+// The one board state. The game and the search both work on this single instance; the
+// search plays its moves on it and takes them back, so it is left as it was found.
+struct Position {
+    Side side_to_move;
+    Bitboard piece_sets[8];  // by PieceKind, both colours; entries 0 and 4 stay empty
+    Bitboard side_sets[2];   // by Side
+    Square king_square[2];
+    int32_t castle_ep_flags;
+    int32_t game_counter;
+    int32_t material_balance;  // white's piece_value sum minus black's
+    uint64_t position_key;     // XOR of the piece keys of all pieces on the board
+    uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
+};
+
+// The game position. Written only by setup_position and make_move.
+inline Position board;
+
+constexpr Bitboard occupancy_of(const Position& p) { return p.side_sets[0] | p.side_sets[1]; }

@@ -1,0 +1,27 @@
+// The opening book: the engine's own earlier games, read from quorvanebook.pgn.
+#pragma once
+#include "board/types.h"
+
+constexpr int BOOK_GAMES = 1024;
+constexpr int BOOK_PLIES = 32;
+constexpr const char* BOOK_FILE = "quorvanebook.pgn";
+
+// Per game row: 0 the engine played white, 1 black, 2 not usable or dropped.
+extern int book_game_side[BOOK_GAMES];
+// Rows per side still usable.
+extern int book_game_count[2];
+// Row g, slot p: the move at ply p of game g; a line ends at its first empty slot.
+extern Move book_moves[BOOK_GAMES][BOOK_PLIES];
+// The book is consulted on the engine's turn.
+extern int book_active;
+
+// Reads the book anew, sets up the initial position and makes the engine play black.
+void load_book();
+
+// A move chosen at random among the remaining games of the side to move at the current
+// ply; NO_MOVE (and book_active cleared) when that side has no game left.
+Move choose_book_move();
+
+// Drops the games that did not continue with `move`, just played, or have no move at the
+// new ply.
+void prune_book(Move move);

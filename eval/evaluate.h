@@ -1,0 +1,11 @@
+// The positional score of the board; material is counted by the searches themselves.
+#pragma once
+#include "board/types.h"
+
+// The positional score of side's pieces; adds the weights of its knights (1), bishops
+// (1), rooks (2) and queens (4) to piece_weight.
+int evaluate_side(Side side, int& piece_weight);
+
+// Both sides combined with the king-activity terms, from side's view; counts one
+// evaluation in eval_count.
+int evaluate(Side side);

@@ -1,0 +1,44 @@
+// The move list of every search ply and the routines all generators register moves with.
+// Targets are always walked from the lowest square up; that walk fixes the order of every
+// list.
+#pragma once
+#include "board/tables.h"
+
+constexpr int PLY_LIMIT = 64;
+constexpr int MOVES_PER_PLY = 256;
+
+// Row p is the move list of ply p; ply 0 is shared by the game and the search root.
+extern Move ply_moves[PLY_LIMIT][MOVES_PER_PLY];
+extern int ply_move_count[PLY_LIMIT];
+
+// The kind on a square, by the fixed order pawn, knight, bishop, rook, queen, king;
+// EN_PASSANT (4) for an empty square, which is how a capture onto the empty en-passant
+// square gets its marker.
+inline PieceKind piece_at(Square q) {
+    Bitboard b = square_bit[q];
+    if (board.piece_sets[PAWN] & b) return PAWN;
+    if (board.piece_sets[KNIGHT] & b) return KNIGHT;
+    if (board.piece_sets[BISHOP] & b) return BISHOP;
+    if (board.piece_sets[ROOK] & b) return ROOK;
+    if (board.piece_sets[QUEEN] & b) return QUEEN;
+    if (board.piece_sets[KING] & b) return KING;
+    return EN_PASSANT;
+}
+
+// Appends base + each capture target (with the kind taken), then base + each quiet target.
+inline void add_moves(Move* list, int& count, Move base, Bitboard capture_targets,
+                      Bitboard quiet_targets) {
+    while (capture_targets) {
+        Square t = pop_lowest_square(capture_targets);
+        list[count++] = with_captured(with_to(base, t), piece_at(t));
+    }
+    while (quiet_targets) {
+        Square t = pop_lowest_square(quiet_targets);
+        list[count++] = with_to(base, t);
+    }
+}
+
+// Appends the four promotions (queen, knight, rook, bishop) of the pawn on `from` to each
+// capture target, then to each quiet target.
+void add_pawn_promotions(Move* list, int& count, Square from, Side side,
+                         Bitboard capture_targets, Bitboard quiet_targets);

@@ -1,0 +1,26 @@
+// The state a move computation shares between the driver, the searches, the evaluation
+// and the game, and the wall clock. All single global instances, zero at start.
+#pragma once
+#include "board/types.h"
+
+extern uint64_t node_count;   // main-search nodes of this computation
+extern uint64_t qnode_count;  // moves made in the capture-only search
+extern int32_t eval_count;    // evaluate calls
+extern int abort_search;      // set by the poll: unwind the whole search at once
+extern int time_extension;    // lets the search run past the allotment to the hard limit
+extern uint64_t search_start_ms;
+extern int64_t time_allotment;   // ms
+extern int64_t time_hard_limit;  // formed from centiseconds, compared with ms
+extern int iteration_depth;
+extern int iteration_score[64];  // by depth
+// Triangular principal-variation table: row p holds, from column p on, the best line
+// found from ply p; pv_length[p] is the column after its last move.
+extern Move pv_moves[64][64];
+extern int pv_length[64];
+extern Move killer_move[128];     // by ply
+extern int history_count[4096];   // by the from-to bits of a move
+// Whether the search's poll asks for pending input (the benchmark switches it off).
+extern int input_poll_enabled;
+
+// Wall-clock time in milliseconds; only differences are used.
+uint64_t clock_ms();

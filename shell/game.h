@@ -1,0 +1,20 @@
+// Moves entering the game, and the end of the game.
+#pragma once
+#include "board/types.h"
+
+// Game codes of commit_move.
+constexpr int GAME_ON = 0;
+constexpr int DRAW_REPETITION = 1;
+constexpr int DRAW_FIFTY_MOVES = 2;
+constexpr int DRAW_MATERIAL = 3;
+constexpr int STALEMATE = 4;
+constexpr int WHITE_MATED = 5;  // 5 + the mated side
+constexpr int BLACK_MATED = 6;
+
+// Plays a legal move of the side to move for good, records its position, keeps the book
+// and the search tables in step, and prints the result line when the game has ended.
+int commit_move(Move move);
+
+// 0, or the draw code that the position with history key `key` has: insufficient
+// material, the fifty-move rule, or `count` earlier occurrences.
+int draw_state(uint64_t key, int count);
