@@ -135,4 +135,6 @@ unsigned input_available() { return 1; }
 int commit_move(Move) { return 0; }
 int draw_state(uint64_t, int) { return 0; }
 int compute_move(int) { return -1; }
+void start_computation(int) {}
+void run_iterations(int, Bitboard) {}
 // --- end shell
