@@ -21,35 +21,6 @@
 #include "shell/driver.h"
 #include "shell/game.h"
 
-// --- board: tables, attacks, fen, make_move
-int8_t low_bit16[65536];
-uint8_t bit_count16[65536];
-uint64_t zobrist_keys[4096];
-Bitboard square_bit[64];
-Bitboard diagonal_mask[64];
-Bitboard anti_diagonal_mask[64];
-Bitboard line_attacks[8][64][128];
-Bitboard knight_attacks[64];
-Bitboard king_attacks[64];
-Bitboard pawn_push_mask[2][64];
-Bitboard pawn_capture_mask[3][2][64];
-Bitboard pawn_file_ahead[2][64];
-Bitboard pawn_passed_mask[2][64];
-Bitboard pawn_neighbour_mask[2][64];
-int pawn_rank_bonus[2][64];
-int castle_keep_mask[64];
-int knight_square_bonus[64];
-int king_square_bonus[64];
-void init_tables() {}
-void init_square_bonus_tables() {}
-Bitboard square_attackers(Square, Side) { return 0; }
-Bitboard king_checkers(Square, Side) { return 0; }
-int square_attacked(Side, Square) { return 0; }
-Bitboard pin_set(Square, Side) { return 0; }
-int setup_position(const char*) { return 0; }
-void position_to_fen(char* out, size_t) { out[0] = 0; }
-void make_move(Side, Move) {}
-// --- end board
 
 // --- movegen
 Move ply_moves[PLY_LIMIT][MOVES_PER_PLY];
@@ -59,56 +30,6 @@ int gen_legal_moves(int, Bitboard, Side) { return 0; }
 int gen_check_evasions(Bitboard, Bitboard, Side, Square, Move*, int&) { return 0; }
 int gen_capture_moves(int, Bitboard, Side) { return 0; }
 // --- end movegen
-
-// --- notation
-int move_from_text(char*, Side, Move* out) { *out = 0; return -1; }
-int piece_from_letter(char, Side*) { return 0; }
-void move_to_text(Move, char* out) { out[0] = 0; }
-void print_move(Move) {}
-void print_pv() {}
-// --- end notation
-
-// --- search control
-uint64_t node_count;
-uint64_t qnode_count;
-int32_t eval_count;
-int abort_search;
-int time_extension;
-uint64_t search_start_ms;
-int64_t time_allotment;
-int64_t time_hard_limit;
-int iteration_depth;
-int iteration_score[64];
-Move pv_moves[64][64];
-int pv_length[64];
-Move killer_move[128];
-int history_count[4096];
-int input_poll_enabled = 1;
-uint64_t clock_ms() { return 0; }
-// --- end search control
-
-// --- transposition
-uint64_t score_table[1 << SCORE_TABLE_BITS];
-uint64_t move_table[1 << MOVE_TABLE_BITS];
-void clear_transposition_tables() {}
-uint64_t score_key(int, Side) { return 0; }
-int probe_score_table(uint64_t, int*, int*) { return 0; }
-void store_score_table(uint64_t, int, int) {}
-Move probe_move_table(uint64_t) { return 0; }
-void store_move_table(uint64_t, Move) {}
-// --- end transposition
-
-// --- exchange, quiescence, alpha_beta
-int static_exchange(Move) { return 0; }
-const int capture_order[8] = {};
-int quiescence(Side, int, Bitboard, int, int) { return 0; }
-int alpha_beta(Side, int, Bitboard, int, int, int, int, int) { return 0; }
-// --- end search
-
-// --- evaluation
-int evaluate_side(Side, int&) { return 0; }
-int evaluate(Side) { return 0; }
-// --- end evaluation
 
 // --- book
 int book_game_side[BOOK_GAMES];

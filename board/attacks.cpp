@@ -1,0 +1,59 @@
+#include "board/attacks.h"
+
+#include "board/tables.h"
+
+Bitboard square_attackers(Square q, Side s) {
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard* p = board.piece_sets;
+    Bitboard result = (rook_attacks(q, occ) & (p[ROOK] | p[QUEEN])) |
+                      (bishop_attacks(q, occ) & (p[BISHOP] | p[QUEEN])) |
+                      (knight_attacks[q] & p[KNIGHT]);
+    return result & board.side_sets[s ^ 1];
+}
+
+Bitboard king_checkers(Square q, Side s) {
+    // A pawn of the other side attacks q from exactly the squares a pawn of side s on q
+    // would capture on.
+    return square_attackers(q, s) |
+           (pawn_capture_mask[0][s][q] & board.side_sets[s ^ 1] & board.piece_sets[PAWN]);
+}
+
+int square_attacked(Side s, Square q) {
+    const Bitboard e = board.side_sets[s ^ 1];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard* p = board.piece_sets;
+    if (pawn_capture_mask[0][s][q] & e & p[PAWN]) return 1;
+    if (knight_attacks[q] & e & p[KNIGHT]) return 1;
+    if (king_attacks[q] & e & p[KING]) return 1;
+    const Bitboard line_movers = e & (p[ROOK] | p[QUEEN]);
+    if (rank_attacks(q, occ) & line_movers) return 1;
+    if (file_attacks(q, occ) & line_movers) return 1;
+    const Bitboard diagonal_movers = e & (p[BISHOP] | p[QUEEN]);
+    if (diagonal_attacks(q, occ) & diagonal_movers) return 1;
+    if (anti_diagonal_attacks(q, occ) & diagonal_movers) return 1;
+    return 0;
+}
+
+Bitboard pin_set(Square q, Side s) {
+    const Bitboard own = board.side_sets[s ^ 1];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard* p = board.piece_sets;
+    Bitboard pinned = 0;
+
+    // Sliders standing behind exactly one piece on a line through q. The one occupied
+    // square that both the slider's and q's attacks reach is the piece between them.
+    Bitboard pinners = (line_attacks[LAYER_RANK + XRAY][q][rank_key(q, occ)] |
+                        line_attacks[LAYER_FILE + XRAY][q][file_key(q, occ)]) &
+                       (p[ROOK] | p[QUEEN]) & board.side_sets[s];
+    if (pinners) {
+        const Bitboard from_q = rook_attacks(q, occ);
+        while (pinners) pinned |= rook_attacks(pop_lowest_square(pinners), occ) & from_q & own & occ;
+    }
+    pinners = (line_attacks[LAYER_DIAGONAL + XRAY][q][diagonal_key(q, occ)] |
+               line_attacks[LAYER_ANTI_DIAGONAL + XRAY][q][anti_diagonal_key(q, occ)]) &
+              (p[BISHOP] | p[QUEEN]) & board.side_sets[s];
+    if (!pinners) return pinned;
+    const Bitboard from_q = bishop_attacks(q, occ);
+    while (pinners) pinned |= bishop_attacks(pop_lowest_square(pinners), occ) & from_q & own & occ;
+    return pinned;
+}
