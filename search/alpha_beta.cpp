@@ -1,0 +1,262 @@
+// The full-width principal-variation search: draws in the tree, score bounds and best
+// moves from the tables, the null move, internal deepening, move ordering, extensions,
+// the triangular principal variation and the poll that stops the search.
+#include "search/alpha_beta.h"
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/tables.h"
+#include "eval/evaluate.h"
+#include "movegen/legal.h"
+#include "movegen/move_list.h"
+#include "search/control.h"
+#include "search/quiescence.h"
+#include "search/transposition.h"
+#include "shell/commands.h"
+
+namespace {
+
+constexpr int MATE = 32000;
+constexpr int MAX_PLY = 63;
+// The clock and the input are looked at once per this many nodes.
+constexpr uint64_t POLL_MASK = 0xffff;
+// The killer sorts after every capture and before every history count.
+constexpr int KILLER_KEY = 9900000;
+// A root score this far below the previous iteration's buys extra time; recovering to
+// within the second margin gives it back.
+constexpr int TROUBLE_MARGIN = 40;
+constexpr int RECOVERY_MARGIN = 20;
+
+// Time is up or a command is waiting: every open node unwinds.
+bool poll_says_stop() {
+    const int64_t elapsed = (int64_t)(clock_ms() - search_start_ms);
+    if (elapsed > time_hard_limit) return true;
+    if (elapsed > time_allotment && !time_extension) return true;
+    if (input_poll_enabled && input_available()) return true;
+    return false;
+}
+
+// A draw by the fifty-move rule, a repetition since the last irreversible move, or bare
+// minor pieces just reached by a capture. Only the reversible plies can repeat, and a
+// single earlier occurrence is enough: the side that could avoid it will not play on.
+bool drawn_in_tree(uint64_t key, int32_t counter) {
+    const int game_ply_now = game_ply(counter);
+    const int clock = fifty_clock(counter);
+    if (clock >= 4) {
+        if (clock >= 100) return true;
+        // A position set up with a clock beyond its own history has no keys further back.
+        int oldest = game_ply_now - clock;
+        if (oldest < 0) oldest = 0;
+        for (int i = game_ply_now - 2; i >= oldest; i--)
+            if (board.key_history[i] == key) return true;
+        return false;
+    }
+    // The material only changes by a capture, so a dead draw is looked for only just
+    // after one.
+    if (board.piece_sets[PAWN] | board.piece_sets[ROOK] | board.piece_sets[QUEEN]) return false;
+    return count_bits(board.side_sets[WHITE]) <= 2 && count_bits(board.side_sets[BLACK]) <= 2;
+}
+
+// The ordering key: captures by the piece taken, then the killer, then the history.
+int order_key(Move move, Move killer) {
+    int key = capture_order[move_captured(move)];
+    if (move == killer && key < KILLER_KEY) key = KILLER_KEY;
+    const int history = history_count[move_from_to(move)];
+    if (history > key) key = history;
+    return key;
+}
+
+// Brings the best-keyed move of positions i.. to position i; ties keep the lowest.
+Move select_move(Move* list, int i, int n, Move killer) {
+    int chosen = i;
+    int chosen_key = order_key(list[i], killer);
+    for (int j = i + 1; j < n; j++) {
+        const int key = order_key(list[j], killer);
+        if (key > chosen_key) {
+            chosen = j;
+            chosen_key = key;
+        }
+    }
+    const Move move = list[chosen];
+    if (chosen != i) list[chosen] = list[i];
+    list[i] = move;
+    return move;
+}
+
+}  // namespace
+
+int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
+               int pv_node, int null_allowed) {
+    pv_length[ply] = ply;
+    if (ply >= MAX_PLY) {
+        const int material = side == WHITE ? board.material_balance : -board.material_balance;
+        return material + evaluate(side);
+    }
+
+    node_count++;
+    if ((node_count & POLL_MASK) == 0 && poll_says_stop()) {
+        abort_search = 1;
+        return 0;
+    }
+    if (abort_search) return 0;
+
+    const uint64_t key = history_key(side);
+    const int32_t counter = board.game_counter;
+    if (ply > 0 && drawn_in_tree(key, counter)) return 0;
+
+    if (depth == 0) return quiescence(side, ply, checkers, alpha, beta);
+
+    board.key_history[game_ply(counter)] = key;
+
+    const uint64_t bound_key = score_key(depth, side);
+    int stored_score, upper_bound;
+    if (probe_score_table(bound_key, &stored_score, &upper_bound)) {
+        if (upper_bound) {
+            if (stored_score <= alpha) return alpha;
+            // The position is known to be weak here; passing would only confirm it.
+            null_allowed = 0;
+        } else if (stored_score >= beta) {
+            return beta;
+        }
+    }
+
+    const Side other = side ^ 1;
+    const int32_t saved_flags = board.castle_ep_flags;
+    const int32_t saved_material = board.material_balance;
+
+    // Null move: if passing still holds beta, a real move will too. Not in check, not on
+    // the principal variation, and not with too few pieces, where passing may be the
+    // only thing that does not lose (zugzwang).
+    if (!pv_node && !checkers && null_allowed && depth > 1) {
+        const Bitboard pinned = pin_set(board.king_square[side], other);
+        const Bitboard movers = board.side_sets[side] & ~board.piece_sets[PAWN] & ~pinned;
+        if (count_bits(movers) > 2) {
+            board.game_counter += MOVE_STEP;
+            board.castle_ep_flags &= CASTLE_RIGHTS;
+            const int score =
+                -alpha_beta(other, depth / 2 - 1, 0, ply + 1, -beta, -alpha, 0, 0);
+            board.castle_ep_flags = saved_flags;
+            board.game_counter = counter;
+            if (!abort_search && score >= beta) {
+                store_score_table(bound_key, score, 0);
+                return beta;
+            }
+        }
+    }
+
+    Move hash_move = probe_move_table(key);
+    // Without a move to try first, a shallow search finds one: a good first move is what
+    // makes the rest of the node cheap.
+    if (!hash_move && depth >= 4) {
+        alpha_beta(side, depth - 3, checkers, ply, alpha, beta, 0, pv_node);
+        hash_move = probe_move_table(key);
+    }
+
+    int best = pv_node ? alpha : -MATE - 1;
+    const int alpha0 = alpha;
+    bool generated = false;
+    bool hash_pending = hash_move != NO_MOVE;
+    bool first = true;
+    int n = 0;
+    int i = 0;
+    Move* list = ply_moves[ply];
+    const Move killer = killer_move[ply];
+
+    for (;;) {
+        Move move;
+        const bool is_hash = hash_pending;
+        if (hash_pending) {
+            // The stored best move is tried before anything is generated, so a cutoff by
+            // it costs no move generation.
+            move = hash_move;
+            hash_pending = false;
+        } else {
+            if (!generated) {
+                gen_legal_moves(ply, checkers, side);
+                n = ply_move_count[ply];
+                generated = true;
+                if (n == 0) return checkers ? ply - MATE : 0;
+            }
+            move = NO_MOVE;
+            while (i < n) {
+                move = select_move(list, i, n, killer);
+                if (move != hash_move) break;
+                i++;
+                move = NO_MOVE;
+            }
+            if (move == NO_MOVE) break;
+        }
+
+        make_move(side, move);
+        const Bitboard gives_check = king_checkers(board.king_square[other], other);
+        // A check or a forced reply is searched a ply deeper: such lines are narrow and
+        // are where tactics hide.
+        const int child_depth = (gives_check || (generated && n == 1)) ? depth : depth - 1;
+
+        int score;
+        if (first && pv_node) {
+            score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha, 1, 1);
+            // The first root move falling well below the last iteration's score means the
+            // position needs more thought than the normal allotment.
+            if (ply == 0)
+                time_extension =
+                    (iteration_depth > 1 &&
+                     score < iteration_score[iteration_depth - 1] - TROUBLE_MARGIN)
+                        ? 1
+                        : 0;
+        } else {
+            score = -alpha_beta(other, child_depth, gives_check, ply + 1, -alpha - 1, -alpha, 0, 1);
+            if (pv_node && score > alpha && score < beta)
+                score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha, 1, 1);
+        }
+
+        make_move(side, move);
+        board.castle_ep_flags = saved_flags;
+        board.game_counter = counter;
+        board.material_balance = saved_material;
+
+        if (score > best && !abort_search) {
+            if (score > alpha) {
+                store_move_table(key, move);
+                alpha = score;
+                if (score >= beta) {
+                    // Quiet refutations are remembered for the sibling nodes; captures
+                    // are ordered first anyway.
+                    if (move_captured(move) == NONE) {
+                        killer_move[ply] = move;
+                        history_count[move_from_to(move)]++;
+                    }
+                    store_score_table(bound_key, score, 0);
+                    return beta;
+                }
+                if (pv_node) {
+                    Move* row = pv_moves[ply];
+                    const Move* child_row = pv_moves[ply + 1];
+                    const int end = pv_length[ply + 1];
+                    row[ply] = move;
+                    for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
+                    pv_length[ply] = end;
+                    if (ply == 0 && iteration_depth > 1 &&
+                        score > iteration_score[iteration_depth - 1] - RECOVERY_MARGIN)
+                        time_extension = 0;
+                    // Nothing beats mating at once.
+                    if (score == MATE - 1 - ply) return score;
+                }
+            }
+            best = score;
+        }
+
+        first = false;
+        if (!is_hash) i++;
+        if (generated && i >= n) break;
+    }
+
+    if (abort_search) return alpha;
+    if (pv_node) {
+        if (alpha > alpha0) return alpha;
+        store_score_table(bound_key, alpha0, 1);
+        return alpha;
+    }
+    store_score_table(bound_key, best, 1);
+    return alpha;
+}

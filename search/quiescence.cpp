@@ -1,0 +1,94 @@
+// The capture-only search below the nominal depth: stand pat on the score, or try the
+// captures and queen promotions; every check is answered with all legal replies.
+#include "search/quiescence.h"
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "eval/evaluate.h"
+#include "movegen/captures.h"
+#include "movegen/move_list.h"
+#include "search/control.h"
+#include "search/exchange.h"
+
+// Most valuable victim first; pawns and en-passant captures last, non-captures (the
+// queen promotions) after every capture.
+const int capture_order[8] = {0, 9900001, 9900002, 0, 9900001, 9900002, 9900003, 9900004};
+
+namespace {
+
+// The positional score rarely moves the total by more than this, so when material alone
+// is this far outside the window the evaluation is not worth computing.
+constexpr int LAZY_MARGIN = 200;
+constexpr int MATE = 32000;
+
+}  // namespace
+
+int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
+    const int32_t saved_flags = board.castle_ep_flags;
+    const int32_t saved_counter = board.game_counter;
+    const int32_t saved_material = board.material_balance;
+    const int material = side == WHITE ? saved_material : -saved_material;
+
+    if (ply >= 63) return material + evaluate(side);
+
+    int best = -MATE;
+    if (!checkers) {
+        if (material - LAZY_MARGIN >= beta) return beta;
+        if (material + LAZY_MARGIN > alpha) {
+            best = material + evaluate(side);
+            if (best > alpha) {
+                if (best >= beta) return beta;
+                alpha = best;
+            }
+        }
+    }
+
+    gen_capture_moves(ply, checkers, side);
+    if (checkers && ply_move_count[ply] == 0) return ply - MATE;
+
+    Move* list = ply_moves[ply];
+    const Side other = side ^ 1;
+    for (int i = 0; i < ply_move_count[ply]; i++) {
+        int chosen = i;
+        int chosen_key = capture_order[move_captured(list[i])];
+        for (int j = i + 1; j < ply_move_count[ply]; j++) {
+            int key = capture_order[move_captured(list[j])];
+            if (key > chosen_key) {
+                chosen = j;
+                chosen_key = key;
+            }
+        }
+        const Move move = list[chosen];
+        if (chosen != i) list[chosen] = list[i];
+        list[i] = move;
+
+        // A dearer piece taking a cheaper one is only worth trying when the exchange on
+        // the square does not lose; in check every reply must be looked at.
+        if (!checkers && !move_promotion(move) &&
+            piece_value[move_piece(move)] > piece_value[move_captured(move)] &&
+            static_exchange(move) < 0)
+            continue;
+
+        make_move(side, move);
+        qnode_count++;
+        const Bitboard gives_check = king_checkers(board.king_square[other], other);
+        const int score = -quiescence(other, ply + 1, gives_check, -beta, -alpha);
+        make_move(side, move);
+        board.castle_ep_flags = saved_flags;
+        board.game_counter = saved_counter;
+        board.material_balance = saved_material;
+
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                if (score >= beta) return beta;
+                alpha = score;
+            }
+        }
+    }
+
+    // Nothing reached the window: the node answers with its own static score, evaluated
+    // afresh even when the stand pat was skipped or the side is in check.
+    if (best >= alpha) return best;
+    return material + evaluate(side);
+}
