@@ -31,15 +31,6 @@ int gen_check_evasions(Bitboard, Bitboard, Side, Square, Move*, int&) { return 0
 int gen_capture_moves(int, Bitboard, Side) { return 0; }
 // --- end movegen
 
-// --- book
-int book_game_side[BOOK_GAMES];
-int book_game_count[2];
-Move book_moves[BOOK_GAMES][BOOK_PLIES];
-int book_active;
-void load_book() {}
-Move choose_book_move() { return 0; }
-void prune_book(Move) {}
-// --- end book
 
 // --- shell: commands, game, driver
 int engine_side = -1;
@@ -55,7 +46,4 @@ int try_user_move(char*, Side) { return -1; }
 unsigned input_available() { return 1; }
 int commit_move(Move) { return 0; }
 int draw_state(uint64_t, int) { return 0; }
-int compute_move(int) { return -1; }
-void start_computation(int) {}
-void run_iterations(int, Bitboard) {}
 // --- end shell

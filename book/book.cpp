@@ -1,0 +1,152 @@
+// The opening book: the engine's own earlier games, kept in a PGN file, replayed at load
+// time into move codes, and followed move by move while the game stays on one of them.
+#include "book/book.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/notation.h"
+#include "search/control.h"
+#include "shell/commands.h"
+
+int book_game_side[BOOK_GAMES];
+int book_game_count[2];
+Move book_moves[BOOK_GAMES][BOOK_PLIES];
+int book_active;
+
+namespace {
+
+// The value of a tag that names the engine starts with its quote and these letters.
+constexpr const char* ENGINE_TAG_VALUE = "\"Quorvane";
+constexpr int ENGINE_TAG_LENGTH = 8;
+
+// A tag naming the engine says which colour it had in that game: the Black tag means it
+// played black, any other tag (White, or one of another name) that it played white.
+void read_tag_line(const char* line, int game) {
+    char name[LINE_BUFFER];
+    char value[LINE_BUFFER];
+    if (sscanf(line, "%255s %255s", name, value) != 2) return;
+    if (strncmp(value, ENGINE_TAG_VALUE, ENGINE_TAG_LENGTH) != 0) return;
+    book_game_side[game] = strncmp(name, "[Black", 6) == 0 ? BLACK : WHITE;
+}
+
+// Replays one book move through the move parser, which stores it in the slot and commits
+// it to the board; 0 when the text is no legal move of `side` here.
+int replay_book_move(const char* word, Side side, Move* slot) {
+    // The parser may rewrite castling text in place, so it gets its own copy.
+    char text[LINE_BUFFER];
+    snprintf(text, sizeof text, "%s", word);
+    if (move_from_text(text, side, slot) >= 0) return 1;
+    printf("UNKNOWN COMMAND: %s\n", text);
+    return 0;
+}
+
+// Reads the move line of game `game` from the initial position, pair by pair: a number
+// word carrying white's move ("12.Nf3") and a word with black's move, up to the word "*".
+// Returns the number of slots used.
+int read_move_line(const char* line, int game) {
+    setup_position(INITIAL_FEN);
+    Move* slots = book_moves[game];
+    size_t length = strlen(line);
+    size_t pos = 0;
+    int k = 0;
+    for (;;) {
+        char number_word[LINE_BUFFER];
+        char black_word[LINE_BUFFER];
+        if (pos >= length) break;
+        int words = sscanf(line + pos, "%255s %255s", number_word, black_word);
+        if (words < 1) break;
+        // One blank is assumed after each word; blanks before a word are skipped by the
+        // word scan.
+        pos += strlen(number_word) + 2;
+        if (words == 2) pos += strlen(black_word);
+        if (number_word[0] < '1' || number_word[0] > '9') break;
+        char white_text[LINE_BUFFER];
+        if (sscanf(number_word, "%*[^.].%255[^.]", white_text) != 1) break;
+        // A move that does not replay leaves the board where it was; the words after it
+        // would be read for the wrong side to move and lie beyond the game's empty slot,
+        // so the line ends here.
+        if (!replay_book_move(white_text, WHITE, &slots[k++])) break;
+        if (words < 2 || black_word[0] == '*') break;
+        if (!replay_book_move(black_word, BLACK, &slots[k++])) break;
+        if (k > BOOK_PLIES - 2) break;
+    }
+    if (k < BOOK_PLIES) slots[k] = NO_MOVE;
+    return k;
+}
+
+}  // namespace
+
+void load_book() {
+    FILE* file = fopen(BOOK_FILE, "r");
+    book_game_count[WHITE] = 0;
+    book_game_count[BLACK] = 0;
+    for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;
+    if (file) {
+        char line[LINE_BUFFER];
+        int game = 0;
+        while (game < BOOK_GAMES && read_line(line, file)) {
+            if (line[0] == '[') {
+                read_tag_line(line, game);
+            } else if (line[0] == '1') {
+                read_move_line(line, game);
+                if (book_moves[game][0] == NO_MOVE) {
+                    book_game_side[game] = 2;
+                } else if (book_game_side[game] != 2) {
+                    book_game_count[book_game_side[game]]++;
+                }
+                game++;
+            }
+        }
+        // Tags after the last move line name a game that never came: that row holds no
+        // moves of this file and must not count as a game of either side.
+        if (game < BOOK_GAMES) book_game_side[game] = 2;
+        fclose(file);
+    }
+    setup_position(INITIAL_FEN);
+    if (book_game_count[WHITE] > 0 || book_game_count[BLACK] > 0) book_active = 1;
+    engine_side = BLACK;
+}
+
+Move choose_book_move() {
+    Side s = board.side_to_move;
+    int ply = game_ply(board.game_counter);
+    if (book_game_count[s] == 0 || ply >= BOOK_PLIES) {
+        book_active = 0;
+        return NO_MOVE;
+    }
+    // Every remaining game is equally likely, so a move that more games continued with
+    // is played more often.
+    int r = rand() % book_game_count[s];
+    Move move = NO_MOVE;
+    for (int g = 0; g < BOOK_GAMES; g++) {
+        if (book_game_side[g] != s) continue;
+        if (r-- == 0) {
+            move = book_moves[g][ply];
+            break;
+        }
+    }
+    if (move == NO_MOVE) {
+        book_active = 0;
+        return NO_MOVE;
+    }
+    pv_moves[0][0] = move;
+    return move;
+}
+
+void prune_book(Move move) {
+    int ply = game_ply(board.game_counter);
+    for (int g = 0; g < BOOK_GAMES; g++) {
+        int side = book_game_side[g];
+        if (side != WHITE && side != BLACK) continue;
+        // A game stays only while it has followed every move so far and still has a
+        // move for the position now reached.
+        bool follows = ply >= 1 && ply <= BOOK_PLIES && book_moves[g][ply - 1] == move;
+        bool continues = ply < BOOK_PLIES && book_moves[g][ply] != NO_MOVE;
+        if (follows && continues) continue;
+        book_game_count[side]--;
+        book_game_side[g] = 2;
+    }
+}
