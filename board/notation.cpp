@@ -1,0 +1,143 @@
+// The text forms of moves. Input is never turned into a move directly: the text only
+// names a target square and some filters (piece, origin, file or rank of the origin,
+// promotion), and the move is looked up among the legal moves of the position, so text
+// can never make the engine play an illegal move.
+#include "board/notation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/tables.h"
+#include "movegen/legal.h"
+#include "movegen/move_list.h"
+#include "search/control.h"
+#include "shell/game.h"
+
+namespace {
+
+bool is_file_char(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
+
+// Every character test below looks at one character and only steps past it when it
+// matched something other than the terminator, so the walk never leaves the string.
+
+}  // namespace
+
+int piece_from_letter(char letter, Side* side) {
+    for (int i = 1; i <= 7; i++) {
+        if (letter == piece_letters[i]) {
+            *side = WHITE;
+            return i;
+        }
+        if (letter == piece_letters[i] + 32) {
+            *side = BLACK;
+            return i;
+        }
+    }
+    return 0;
+}
+
+int move_from_text(char* text, Side s, Move* out) {
+    *out = NO_MOVE;
+    PieceKind kind = PAWN;
+    Square origin = -1;
+    char disambiguation = 0;  // a file or a rank character, or 0 for none
+    PieceKind promotion = 0;
+    Side letter_side;
+
+    // Castling is the king's two-square move, so it is read as a king move to its target.
+    // The buffer held at least "O-O" and its terminator, room enough for "Kg1".
+    if (std::strncmp(text, "O-O-O", 5) == 0) {
+        std::strcpy(text, s == WHITE ? "Kc1" : "Kc8");
+    } else if (std::strncmp(text, "O-O", 3) == 0) {
+        std::strcpy(text, s == WHITE ? "Kg1" : "Kg8");
+    }
+
+    const char* p = text;
+    // Only upper case names a piece, so that a leading b is always the b-file.
+    if (*p >= 'A' && *p <= 'Z') {
+        kind = NONE;
+        for (PieceKind k = PAWN; k <= QUEEN; k++) {
+            if (*p == piece_letters[k]) kind = k;
+        }
+        if (kind == NONE) return -1;
+        p++;
+    }
+    if (*p == 'x') p++;
+    if (is_rank_char(*p)) {
+        disambiguation = *p++;
+        if (*p == 'x') p++;
+    }
+    if (!is_file_char(*p)) return -1;
+    int target_file = *p++ - 'a';
+    if (*p == 'x') p++;
+    if (is_file_char(*p)) {
+        disambiguation = (char)('a' + target_file);
+        target_file = *p++ - 'a';
+    }
+    if (!is_rank_char(*p)) return -1;
+    Square target = (*p - '1') * 8 + target_file;
+    char c = p[1];
+    if (c < '0') {
+        // End of the text, or a check, mate or annotation mark that carries nothing.
+    } else if (c == '=') {
+        promotion = piece_from_letter(p[2], &letter_side);
+    } else {
+        // Coordinate notation: what was read is the origin, the next square the target.
+        if (!is_file_char(c) || !is_rank_char(p[2])) return -1;
+        origin = target;
+        target = (p[2] - '1') * 8 + (c - 'a');
+        promotion = piece_from_letter(p[3], &letter_side);
+    }
+
+    Square king = board.king_square[s];
+    Bitboard checkers = square_attackers(king, s) |
+                        (pawn_capture_mask[0][s][king] & board.side_sets[s ^ 1] &
+                         board.piece_sets[PAWN]);
+    gen_legal_moves(0, checkers, s);
+
+    // The last passing move wins, so a promotion written without a letter takes the
+    // bishop, the last of the four the generator lists for one square.
+    for (int i = 0; i < ply_move_count[0]; i++) {
+        Move m = ply_moves[0][i];
+        if (move_to(m) != target) continue;
+        if (origin >= 0 ? move_from(m) != origin : move_piece(m) != kind) continue;
+        if (is_file_char(disambiguation) && file_of(move_from(m)) != disambiguation - 'a') continue;
+        if (is_rank_char(disambiguation) && rank_of(move_from(m)) != disambiguation - '1') continue;
+        if (promotion != 0 && move_promotion(m) != promotion) continue;
+        *out = m;
+    }
+    if (*out == NO_MOVE) {
+        std::fprintf(stderr, "Illegal move: %s\n", text);
+        return -1;
+    }
+    return commit_move(*out);
+}
+
+void move_to_text(Move m, char* out) {
+    Square from = move_from(m);
+    Square to = move_to(m);
+    int n = 0;
+    out[n++] = (char)('a' + file_of(from));
+    out[n++] = (char)('1' + rank_of(from));
+    out[n++] = (char)('a' + file_of(to));
+    out[n++] = (char)('1' + rank_of(to));
+    if (move_promotion(m) != 0) out[n++] = (char)(piece_letters[move_promotion(m)] + 32);
+    out[n] = 0;
+}
+
+void print_move(Move m) {
+    Square from = move_from(m);
+    Square to = move_to(m);
+    std::printf("%c%c%c%c", 'a' + file_of(from), '1' + rank_of(from), 'a' + file_of(to),
+                '1' + rank_of(to));
+    if (move_promotion(m) != 0) std::printf("%c", piece_letters[move_promotion(m)] + 32);
+}
+
+void print_pv() {
+    for (int i = 0; i < pv_length[0]; i++) {
+        print_move(pv_moves[0][i]);
+        std::printf(" ");
+    }
+}

@@ -1,0 +1,146 @@
+// The positional score: pawn structure, piece activity and pressure on the squares
+// around the enemy king, plus king activity once the opponent's army is thin. Material
+// is left to the searches, which count it from material_balance.
+#include "eval/evaluate.h"
+
+#include "board/attacks.h"
+#include "board/tables.h"
+#include "search/control.h"
+
+namespace {
+
+// Each attacked square next to the enemy king is worth this much, for every piece kind.
+constexpr int KING_ZONE_WEIGHT = 16;
+// A pawn with no own pawn beside it or diagonally behind it cannot be defended by one.
+constexpr int ISOLATED_PAWN_PENALTY = 33;
+// A lone knight or bishop cannot mate: treat the side as having nothing to play for.
+constexpr int LONE_MINOR_SCORE = -200;
+
+// The squares a pinned slider reaches along the one line it shares with its king: the
+// only squares it may still move to.
+Bitboard pin_line_attacks(PieceKind kind, Square q, Square king, Bitboard occ) {
+    if (rank_of(q) == rank_of(king)) return moves_on_lines(kind) ? rank_attacks(q, occ) : 0;
+    if (file_of(q) == file_of(king)) return moves_on_lines(kind) ? file_attacks(q, occ) : 0;
+    if (!moves_on_diagonals(kind)) return 0;
+    if (diagonal_mask[q] & square_bit[king]) return diagonal_attacks(q, occ);
+    return anti_diagonal_attacks(q, occ);
+}
+
+}  // namespace
+
+int evaluate_side(Side side, int& piece_weight) {
+    const Side opp = side ^ 1;
+    const Square own_king = board.king_square[side];
+    const Bitboard zone = king_attacks[board.king_square[opp]];
+    const Bitboard pinned = pin_set(own_king, opp);
+    const Bitboard own = board.side_sets[side];
+    const Bitboard own_pawns = board.piece_sets[PAWN] & own;
+    const Bitboard opp_pawns = board.piece_sets[PAWN] & board.side_sets[opp];
+    const Bitboard occupied = occupancy_of(board);
+    const Bitboard opp_queens = board.piece_sets[QUEEN] & board.side_sets[opp];
+    int score = 0;
+
+    for (Bitboard pawns = own_pawns; pawns;) {
+        Square s = pop_lowest_square(pawns);
+        int v = pawn_rank_bonus[side][s];
+        Bitboard att = pawn_capture_mask[0][side][s] & occupied;
+        v += KING_ZONE_WEIGHT * pop_count(att & zone);
+        bool front_empty = (pawn_push_mask[side][s] & occupied) == 0;
+        if (!(pinned & square_bit[s])) {
+            v += 4 * pop_count(att & own_pawns);
+            if (front_empty) v += 8;
+        } else if (file_of(s) == file_of(own_king) && front_empty) {
+            // Pinned along its file the pawn may still advance; pinned any other way it
+            // can neither step nor take the pawn it seems to defend.
+            v += 8;
+        }
+        if (!(pawn_file_ahead[side][s] & opp_pawns)) {
+            if (!(pawn_passed_mask[side][s] & opp_pawns)) v *= 2;
+            if (!(pawn_neighbour_mask[side][s] & own_pawns)) v -= ISOLATED_PAWN_PENALTY;
+        }
+        score += v;
+    }
+
+    // A pinned knight can never move, so it earns no square bonus, but it still covers
+    // the squares around the enemy king.
+    for (Bitboard knights = board.piece_sets[KNIGHT] & own; knights;) {
+        Square s = pop_lowest_square(knights);
+        piece_weight += 1;
+        score += KING_ZONE_WEIGHT * pop_count(knight_attacks[s] & zone);
+        if (!(pinned & square_bit[s])) score += knight_square_bonus[s];
+    }
+
+    // Sliders look through the enemy king: the squares behind it are still denied to it.
+    const Bitboard o1 = occupied & ~square_bit[board.king_square[opp]];
+
+    for (Bitboard queens = board.piece_sets[QUEEN] & own & ~pinned; queens;) {
+        Square s = pop_lowest_square(queens);
+        Bitboard a = queen_attacks(s, o1);
+        piece_weight += 4;
+        score += KING_ZONE_WEIGHT * pop_count(a & zone) + pop_count(a);
+    }
+
+    // A bishop also x-rays the heavier enemy pieces: they must move away from it.
+    const Bitboard o2 =
+        o1 & ~((board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & board.side_sets[opp]);
+    for (Bitboard bishops = board.piece_sets[BISHOP] & own & ~pinned; bishops;) {
+        Square s = pop_lowest_square(bishops);
+        Bitboard a = bishop_attacks(s, o2);
+        piece_weight += 1;
+        score += KING_ZONE_WEIGHT * pop_count(a & zone) + 8 * pop_count(a);
+    }
+
+    // Rooks see through the enemy queen and through each other, so doubled rooks count
+    // the whole line.
+    const Bitboard free_rooks = board.piece_sets[ROOK] & own & ~pinned;
+    const Bitboard o3 = o1 & ~opp_queens & ~free_rooks;
+    for (Bitboard rooks = free_rooks; rooks;) {
+        Square s = pop_lowest_square(rooks);
+        Bitboard a = rook_attacks(s, o3);
+        piece_weight += 2;
+        score += KING_ZONE_WEIGHT * pop_count(a & zone) + 4 * pop_count(a);
+    }
+
+    // A pinned slider still presses on the king zone, but its mobility is only the line
+    // of the pin, and only if it moves along that kind of line.
+    const Bitboard o4 = o1 & ~opp_queens;
+    const Bitboard pinned_sliders =
+        (board.piece_sets[BISHOP] | board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & own &
+        pinned;
+    for (Bitboard sliders = pinned_sliders; sliders;) {
+        Square s = pop_lowest_square(sliders);
+        PieceKind kind = (board.piece_sets[BISHOP] & square_bit[s])  ? BISHOP
+                         : (board.piece_sets[ROOK] & square_bit[s]) ? ROOK
+                                                                    : QUEEN;
+        Bitboard a;
+        if (kind == BISHOP) {
+            piece_weight += 1;
+            a = bishop_attacks(s, o4);
+        } else if (kind == ROOK) {
+            piece_weight += 2;
+            a = rook_attacks(s, o4);
+        } else {
+            piece_weight += 4;
+            a = queen_attacks(s, o4);
+        }
+        score += KING_ZONE_WEIGHT * pop_count(a & zone);
+        score += pop_count(pin_line_attacks(kind, s, own_king, o4));
+    }
+
+    if (piece_weight == 1 && own_pawns == 0) return LONE_MINOR_SCORE;
+    return score;
+}
+
+int evaluate(Side side) {
+    int w_weight = 0;
+    int b_weight = 0;
+    int w = evaluate_side(WHITE, w_weight);
+    int b = evaluate_side(BLACK, b_weight);
+    eval_count++;
+    // With the opponent down to a few pieces the king comes out to fight: the fewer
+    // pieces left against it (weight 5 down to 2), the more a central king is worth.
+    // Below weight 2 or from weight 6 on there is no such term.
+    if (b_weight >= 2 && b_weight <= 5) w += (6 - b_weight) * king_square_bonus[board.king_square[WHITE]];
+    if (w_weight >= 2 && w_weight <= 5) b += (6 - w_weight) * king_square_bonus[board.king_square[BLACK]];
+    return side == WHITE ? w - b : b - w;
+}
