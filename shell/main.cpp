@@ -1,1 +1,56 @@
-int main() { return 0; }
+// The engine process: start-up, the optional analysis command line, and the loop that
+// decides on each pass whether to think, to ponder or to read the interface's next line.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/tables.h"
+#include "book/book.h"
+#include "shell/commands.h"
+#include "shell/driver.h"
+
+// Whether the engine may think on the opponent's time after an action with this code:
+// the game goes on, the book is done (a book reply needs no thought), and the engine has
+// a side to play.
+static bool may_ponder(int code) {
+    return code == 0 && ponder_enabled && !book_active && engine_side != -1;
+}
+
+int main(int argc, char** argv) {
+    // The interface must see every line the moment it is printed, and the line read must
+    // take its characters straight from the pipe so the input poll sees what is pending.
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    // Interfaces send SIGINT to interrupt thinking; the engine stops on input instead.
+    signal(SIGINT, SIG_IGN);
+
+    init_tables();
+    load_book();
+
+    // "-sd DEPTH FEN": analysis to a fixed depth on an effectively endless clock, from
+    // the given position in force mode.
+    if (argc > 1 && strncmp(argv[1], "-sd", 3) == 0) {
+        time_left = 99999999;
+        if (argc > 2) sscanf(argv[2], "%d", &max_depth);
+        if (argc > 3) {
+            if (setup_position(argv[3]) < 0) printf("tellusererror Illegal position\n");
+            engine_side = -1;
+        }
+    }
+
+    init_square_bonus_tables();
+
+    int code = -1;
+    for (;;) {
+        if (engine_side == board.side_to_move)
+            code = compute_move(0);
+        else if (may_ponder(code))
+            code = compute_move(1);
+        // Right after our own move, with the game going on: ponder on the next pass
+        // instead of waiting for the opponent's line.
+        if (may_ponder(code)) continue;
+        code = read_command();
+        if (code == -2) return 0;
+    }
+}

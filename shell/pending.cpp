@@ -22,28 +22,6 @@
 #include "shell/game.h"
 
 
-// --- movegen
-Move ply_moves[PLY_LIMIT][MOVES_PER_PLY];
-int ply_move_count[PLY_LIMIT];
-void add_pawn_promotions(Move*, int&, Square, Side, Bitboard, Bitboard) {}
-int gen_legal_moves(int, Bitboard, Side) { return 0; }
-int gen_check_evasions(Bitboard, Bitboard, Side, Square, Move*, int&) { return 0; }
-int gen_capture_moves(int, Bitboard, Side) { return 0; }
-// --- end movegen
-
 
 // --- shell: commands, game, driver
-int engine_side = -1;
-int max_depth = 32;
-int time_left = 30000;
-int level_moves;
-int level_increment;
-int ponder_enabled;
-int post_enabled = 1;
-int read_line(char*, FILE*) { return 0; }
-int read_command() { return -2; }
-int try_user_move(char*, Side) { return -1; }
-unsigned input_available() { return 1; }
-int commit_move(Move) { return 0; }
-int draw_state(uint64_t, int) { return 0; }
 // --- end shell

@@ -1,0 +1,75 @@
+// Moves entering the game for good, and the rules that end it: repetition, the
+// fifty-move rule, insufficient material, mate and stalemate.
+#include "shell/game.h"
+
+#include <cstdio>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "book/book.h"
+#include "movegen/legal.h"
+#include "movegen/move_list.h"
+#include "search/control.h"
+
+int draw_state(uint64_t key, int count) {
+    int counter = board.game_counter;
+    int clock = fifty_clock(counter);
+
+    // Right after a capture or pawn move (and on the three plies after it) no position
+    // can repeat yet, but the material may just have run out: bare kings, or a single
+    // knight or bishop on either side, cannot mate.
+    if (clock <= 3) {
+        Bitboard mating_material =
+            board.piece_sets[PAWN] | board.piece_sets[ROOK] | board.piece_sets[QUEEN];
+        if (mating_material == 0 && count_bits(board.side_sets[WHITE]) <= 2 &&
+            count_bits(board.side_sets[BLACK]) <= 2)
+            return DRAW_MATERIAL;
+        return GAME_ON;
+    }
+    if (clock >= 100) return DRAW_FIFTY_MOVES;
+
+    // Only the positions since the last irreversible move can come back, and only those
+    // with the same side to move, two plies apart at the closest. A position set up with
+    // a clock longer than its game has no history before ply 0.
+    int ply = game_ply(counter);
+    int oldest = ply - clock < 0 ? 0 : ply - clock;
+    int seen = 0;
+    for (int p = ply - 2; p >= oldest; p--) {
+        if (board.key_history[p] == key && ++seen >= count) return DRAW_REPETITION;
+    }
+    return GAME_ON;
+}
+
+int commit_move(Move move) {
+    if (game_ply(board.game_counter) >= GAME_PLY_LIMIT) return -1;
+
+    make_move(board.side_to_move, move);
+    board.side_to_move ^= 1;
+    Side s = board.side_to_move;
+    if (book_active) prune_book(move);
+
+    uint64_t key = history_key(s);
+    board.key_history[game_ply(board.game_counter)] = key;
+
+    // The search's ply 1 of the last move is ply 0 of the next one, so its killers keep
+    // their use; the history counts belong to the old position and start afresh.
+    for (int i = 0; i < 127; i++) killer_move[i] = killer_move[i + 1];
+    for (int& h : history_count) h = 0;
+
+    // A draw ends the game even when the move also mates.
+    int draw = draw_state(key, 2);
+    if (draw == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
+    if (draw == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
+    if (draw == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");
+    if (draw) return draw;
+
+    Bitboard checkers = king_checkers(board.king_square[s], s);
+    gen_legal_moves(0, checkers, s);
+    if (ply_move_count[0] > 0) return GAME_ON;
+    if (checkers) {
+        printf(s == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+        return WHITE_MATED + s;
+    }
+    printf("1/2-1/2 {Stalemate}\n");
+    return STALEMATE;
+}
