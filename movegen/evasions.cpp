@@ -1,0 +1,134 @@
+// The legal replies to a check: king moves to safe squares, then (single check only)
+// captures of the checker, en passant of a checking pawn, and blocks square by square.
+#include "movegen/evasions.h"
+
+#include "board/attacks.h"
+#include "movegen/move_list.h"
+
+namespace {
+
+// The squares strictly between the king and a distant checking slider: the attack
+// sets of both ends along the one line they share meet exactly there.
+inline Bitboard squares_between(Square king, Square checker, Bitboard occ) {
+    Bitboard line;
+    if (((checker ^ king) & 56) == 0)
+        line = rank_attacks(king, occ) & rank_attacks(checker, occ);
+    else if (((checker ^ king) & 7) == 0)
+        line = file_attacks(king, occ) & file_attacks(checker, occ);
+    else if ((checker - king) % 7 != 0)
+        line = diagonal_attacks(king, occ) & diagonal_attacks(checker, occ);
+    else
+        line = anti_diagonal_attacks(king, occ) & anti_diagonal_attacks(checker, occ);
+    return line & ~occ;
+}
+
+}  // namespace
+
+int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square king,
+                       Move* list, int& count_ref) {
+    int count = count_ref;
+    const Bitboard own = board.side_sets[side];
+    const Bitboard opp = board.side_sets[side ^ 1];
+    const Bitboard occ = own | opp;
+    const Bitboard empty = ~occ;
+
+    int checks = 0;
+    for (Bitboard c = checkers; c; c &= c - 1) checks++;
+
+    // King moves with the king lifted off the board: a slider's check runs on through
+    // the king's square, so stepping back along the checking line is no escape.
+    {
+        board.side_sets[side] ^= square_bit[king];
+        const Bitboard targets = king_attacks[king];
+        Bitboard captures = targets & opp, quiet = targets & empty;
+        const Move base = move_base(king, KING, side);
+        while (captures) {
+            Square t = pop_lowest_square(captures);
+            if (!square_attacked(side, t))
+                list[count++] = with_captured(with_to(base, t), piece_at(t));
+        }
+        while (quiet) {
+            Square t = pop_lowest_square(quiet);
+            if (!square_attacked(side, t)) list[count++] = with_to(base, t);
+        }
+        board.side_sets[side] ^= square_bit[king];
+    }
+
+    // Two checkers cannot both be captured or blocked by one move.
+    if (checks > 1) {
+        count_ref = count;
+        return checks;
+    }
+
+    const Square checker = lowest_square(checkers);
+    const Bitboard movable = own & unpinned;
+    const Bitboard pawns = board.piece_sets[PAWN];
+    const Bitboard knights = board.piece_sets[KNIGHT];
+    const Bitboard diagonal_movers = board.piece_sets[BISHOP] | board.piece_sets[QUEEN];
+    const Bitboard line_movers = board.piece_sets[ROOK] | board.piece_sets[QUEEN];
+    const int last_rank = side == WHITE ? 6 : 1;  // the rank before promotion
+
+    // Captures of the checker by every piece that reaches it, the king excepted.
+    {
+        Bitboard capturers =
+            ((rook_attacks(checker, occ) & line_movers) |
+             (bishop_attacks(checker, occ) & diagonal_movers) |
+             (pawn_capture_mask[0][side ^ 1][checker] & pawns) |
+             (knight_attacks[checker] & knights)) &
+            movable;
+        const PieceKind taken = piece_at(checker);
+        while (capturers) {
+            const Square c = pop_lowest_square(capturers);
+            const PieceKind kind = piece_at(c);
+            if (kind == PAWN && rank_of(c) == last_rank)
+                add_pawn_promotions(list, count, c, side, checkers, 0);
+            else
+                list[count++] = with_captured(with_to(move_base(c, kind, side), checker), taken);
+        }
+    }
+
+    // A pawn giving check may just have made its double step; taking it en passant
+    // removes the checker too.
+    const Square ep = ep_square(board.castle_ep_flags);
+    if (ep && (checkers & pawns)) {
+        Bitboard takers = pawn_capture_mask[0][side ^ 1][ep] & pawns & movable;
+        while (takers) {
+            const Square p = pop_lowest_square(takers);
+            add_moves(list, count, move_base(p, PAWN, side), square_bit[ep], 0);
+        }
+    }
+
+    // A knight's check or a contact check cannot be blocked.
+    if ((knight_attacks[king] | king_attacks[king]) & checkers) {
+        count_ref = count;
+        return 1;
+    }
+
+    const int step = side == WHITE ? 8 : -8;
+    const int double_step_rank = side == WHITE ? 3 : 4;
+    Bitboard blocks = squares_between(king, checker, occ);
+    while (blocks) {
+        const Square x = pop_lowest_square(blocks);
+        Bitboard movers = ((bishop_attacks(x, occ) & diagonal_movers) |
+                           (rook_attacks(x, occ) & line_movers) | (knight_attacks[x] & knights)) &
+                          movable;
+        while (movers) {
+            const Square m = pop_lowest_square(movers);
+            list[count++] = with_to(move_base(m, piece_at(m), side), x);
+        }
+        const int b = x - step;
+        if (b < 0 || b > 63) continue;
+        if (pawns & movable & square_bit[b]) {
+            if (rank_of(b) == last_rank)
+                add_pawn_promotions(list, count, b, side, 0, square_bit[x]);
+            else
+                list[count++] = with_to(move_base(b, PAWN, side), x);
+        } else if (rank_of(x) == double_step_rank && (empty & square_bit[b]) &&
+                   (pawns & movable & square_bit[b - step])) {
+            list[count++] = with_to(move_base(b - step, PAWN, side), x);
+        }
+    }
+
+    count_ref = count;
+    return 1;
+}

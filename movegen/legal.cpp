@@ -1,0 +1,197 @@
+// Every legal move of a side. Legality is built into generation: pins are found once,
+// the king's targets are tested against the opponent's attacks, castling and en passant
+// carry their own tests, and a side in check is handed to the evasion generator. No
+// move needs a test after it is played.
+#include "movegen/legal.h"
+
+#include "board/attacks.h"
+#include "movegen/evasions.h"
+#include "movegen/move_list.h"
+
+namespace {
+
+// The line a pinned piece shares with its king. A pinned piece and its king are never
+// a1 and h8, the one pair on a 9-step diagonal whose distance divides by 7.
+enum PinLine { PIN_RANK, PIN_FILE, PIN_DIAGONAL, PIN_ANTI_DIAGONAL };
+
+inline PinLine pin_line(Square s, Square king) {
+    if (((s ^ king) & 56) == 0) return PIN_RANK;
+    if (((s ^ king) & 7) == 0) return PIN_FILE;
+    if ((s - king) % 7 != 0) return PIN_DIAGONAL;
+    return PIN_ANTI_DIAGONAL;
+}
+
+// Castling for the rook just listed: the king's path must be empty (the rook's rank
+// attacks reaching the square next to the king prove it) and the two squares the king
+// crosses and lands on unattacked. The king's own square needs no test: a side in check
+// never comes here. The knight's square on the long side may be attacked, only empty.
+inline void add_castling(Move* list, int& count, Side side, Square rook, Bitboard occ,
+                         int rights) {
+    const Square home = side == WHITE ? 4 : 60;
+    const Square short_corner = home + 3, long_corner = home - 4;
+    if ((rights & castle_short_right(side)) && rook == short_corner) {
+        const Square f = home + 1, g = home + 2;
+        if ((rank_attacks(rook, occ) & square_bit[f]) && !(occ & square_bit[f]) &&
+            !square_attacked(side, f) && !square_attacked(side, g))
+            list[count++] = with_to(move_base(home, KING, side), g);
+    }
+    if ((rights & castle_long_right(side)) && rook == long_corner) {
+        const Square d = home - 1, c = home - 2;
+        if ((rank_attacks(rook, occ) & square_bit[d]) && !(occ & square_bit[d]) &&
+            !square_attacked(side, d) && !square_attacked(side, c))
+            list[count++] = with_to(move_base(home, KING, side), c);
+    }
+}
+
+}  // namespace
+
+int gen_legal_moves(int ply, Bitboard checkers, Side side) {
+    Move* list = ply_moves[ply];
+    int count = 0;
+    ply_move_count[ply] = 0;
+
+    const Bitboard own = board.side_sets[side];
+    const Bitboard opp = board.side_sets[side ^ 1];
+    const Bitboard occ = own | opp;
+    const Bitboard empty = ~occ;
+    const Square king = board.king_square[side];
+    const Bitboard pinned = pin_set(king, side ^ 1);
+    const Bitboard free = own & ~pinned;
+
+    if (checkers)
+        return gen_check_evasions(checkers, ~pinned, side, king, list, ply_move_count[ply]);
+
+    // King: each target must be unattacked. With the side not in check the king cannot
+    // hide a target square from a slider behind itself, so the board is asked as it is.
+    {
+        const Bitboard targets = king_attacks[king];
+        Bitboard captures = targets & opp, quiet = targets & empty;
+        const Move base = move_base(king, KING, side);
+        while (captures) {
+            Square t = pop_lowest_square(captures);
+            if (!square_attacked(side, t))
+                list[count++] = with_captured(with_to(base, t), piece_at(t));
+        }
+        while (quiet) {
+            Square t = pop_lowest_square(quiet);
+            if (!square_attacked(side, t)) list[count++] = with_to(base, t);
+        }
+    }
+
+    const Bitboard pawns = board.piece_sets[PAWN] & own;
+    const int ep = ep_square(board.castle_ep_flags);
+    const int start_rank = side == WHITE ? 1 : 6;
+    const int last_rank = side == WHITE ? 6 : 1;  // the rank before promotion
+    const int step = side == WHITE ? 8 : -8;
+
+    // Unpinned pawns.
+    for (Bitboard set = pawns & free; set;) {
+        const Square s = pop_lowest_square(set);
+        Bitboard pushes = pawn_push_mask[side][s] & empty;
+        Bitboard captures = pawn_capture_mask[0][side][s] & opp;
+        if (pushes && rank_of(s) == start_rank)
+            pushes |= pawn_push_mask[side][s + step] & empty;
+        if (rank_of(s) == last_rank) {
+            add_pawn_promotions(list, count, s, side, captures, pushes);
+            continue;
+        }
+        if (ep && (pawn_capture_mask[0][side][s] & square_bit[ep])) {
+            // Taking en passant removes two pawns from the rank at once; if that opens
+            // the rank between our king and an enemy rook or queen, the capture is
+            // illegal even though the capturing pawn is not pinned.
+            const Bitboard after = occ ^ square_bit[ep ^ 8];
+            const Bitboard nearest = rank_attacks(s, after) & after;
+            const Bitboard rank_sliders =
+                (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & opp;
+            if (!((nearest & square_bit[king]) && (nearest & rank_sliders)))
+                captures |= square_bit[ep];
+        }
+        add_moves(list, count, move_base(s, PAWN, side), captures, pushes);
+    }
+
+    // Pinned pawns move only along the pin: forward on a file, by the one capture on
+    // the pin's diagonal (the pinner itself, or en passant onto that diagonal).
+    for (Bitboard set = pawns & pinned; set;) {
+        const Square s = pop_lowest_square(set);
+        Bitboard pushes = 0, captures = 0;
+        const PinLine line = pin_line(s, king);
+        switch (line) {
+            case PIN_RANK:
+                continue;
+            case PIN_FILE:
+                pushes = pawn_push_mask[side][s] & empty;
+                if (pushes && rank_of(s) == start_rank)
+                    pushes |= pawn_push_mask[side][s + step] & empty;
+                break;
+            case PIN_DIAGONAL:
+            case PIN_ANTI_DIAGONAL: {
+                const int layer = line == PIN_DIAGONAL ? 1 : 2;
+                Bitboard targets = opp;
+                if (ep && rank_of(ep) == (side == WHITE ? 5 : 2)) targets |= square_bit[ep];
+                captures = targets & pawn_capture_mask[layer][side][s];
+                break;
+            }
+        }
+        if (rank_of(s) == last_rank)
+            add_pawn_promotions(list, count, s, side, captures, pushes);
+        else
+            add_moves(list, count, move_base(s, PAWN, side), captures, pushes);
+    }
+
+    // Knights; a pinned knight can never stay on its line, so it has no moves.
+    for (Bitboard set = board.piece_sets[KNIGHT] & free; set;) {
+        const Square s = pop_lowest_square(set);
+        const Bitboard targets = knight_attacks[s];
+        add_moves(list, count, move_base(s, KNIGHT, side), targets & opp, targets & empty);
+    }
+
+    // Rooks, each followed by the castling it enables.
+    const int rights = board.castle_ep_flags & castle_rights_of(side);
+    for (Bitboard set = board.piece_sets[ROOK] & free; set;) {
+        const Square s = pop_lowest_square(set);
+        const Bitboard targets = rook_attacks(s, occ);
+        add_moves(list, count, move_base(s, ROOK, side), targets & opp, targets & empty);
+        if (rights) add_castling(list, count, side, s, occ, rights);
+    }
+
+    for (Bitboard set = board.piece_sets[BISHOP] & free; set;) {
+        const Square s = pop_lowest_square(set);
+        const Bitboard targets = bishop_attacks(s, occ);
+        add_moves(list, count, move_base(s, BISHOP, side), targets & opp, targets & empty);
+    }
+
+    for (Bitboard set = board.piece_sets[QUEEN] & free; set;) {
+        const Square s = pop_lowest_square(set);
+        const Bitboard targets = queen_attacks(s, occ);
+        add_moves(list, count, move_base(s, QUEEN, side), targets & opp, targets & empty);
+    }
+
+    // Pinned sliders keep to the pin line when they move along it: between the king
+    // and the pinner, or onto the pinner. A bishop pinned on a rank or file and a rook
+    // pinned on a diagonal are frozen.
+    const Bitboard sliders = board.piece_sets[BISHOP] | board.piece_sets[ROOK] |
+                             board.piece_sets[QUEEN];
+    for (Bitboard set = sliders & pinned; set;) {
+        const Square s = pop_lowest_square(set);
+        const PieceKind kind = piece_at(s);
+        Bitboard targets = 0;
+        switch (pin_line(s, king)) {
+            case PIN_RANK:
+                if (moves_on_lines(kind)) targets = rank_attacks(s, occ);
+                break;
+            case PIN_FILE:
+                if (moves_on_lines(kind)) targets = file_attacks(s, occ);
+                break;
+            case PIN_DIAGONAL:
+                if (moves_on_diagonals(kind)) targets = diagonal_attacks(s, occ);
+                break;
+            case PIN_ANTI_DIAGONAL:
+                if (moves_on_diagonals(kind)) targets = anti_diagonal_attacks(s, occ);
+                break;
+        }
+        add_moves(list, count, move_base(s, kind, side), targets & opp, targets & empty);
+    }
+
+    ply_move_count[ply] = count;
+    return 0;
+}

@@ -1,0 +1,215 @@
+// Counts the leaf positions of the legal move tree, the standard proof of a move
+// generator: the counts of well-known positions are public, and any missing, extra or
+// illegal move at any depth changes them.
+//
+//   quorvane-perft DEPTH [FEN]               counts per root move, then the total
+//   quorvane-perft --suite FILE [--max-nodes N]
+//                                            checks "FEN ;D1 n1 ;D2 n2 ..." lines
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/tables.h"
+#include "movegen/legal.h"
+#include "movegen/move_list.h"
+
+namespace {
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The moves of the last ply are counted, not played: the list's length is their number.
+uint64_t perft(int ply, int depth, Side side) {
+    gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
+    const int n = ply_move_count[ply];
+    if (depth <= 1) return (uint64_t)n;
+    uint64_t nodes = 0;
+    const Move* list = ply_moves[ply];
+    for (int i = 0; i < n; i++) {
+        const Move m = list[i];
+        const int32_t flags = board.castle_ep_flags;
+        const int32_t counter = board.game_counter;
+        const int32_t material = board.material_balance;
+        make_move(side, m);
+        nodes += perft(ply + 1, depth - 1, side ^ 1);
+        make_move(side, m);
+        board.castle_ep_flags = flags;
+        board.game_counter = counter;
+        board.material_balance = material;
+    }
+    return nodes;
+}
+
+// Coordinate notation: from, to, and the promotion letter in lower case.
+void format_move(Move m, char* out) {
+    out[0] = (char)('a' + file_of(move_from(m)));
+    out[1] = (char)('1' + rank_of(move_from(m)));
+    out[2] = (char)('a' + file_of(move_to(m)));
+    out[3] = (char)('1' + rank_of(move_to(m)));
+    int n = 4;
+    if (move_promotion(m)) out[n++] = (char)(piece_letters[move_promotion(m)] + 32);
+    out[n] = 0;
+}
+
+uint64_t now_ms() {
+    using namespace std::chrono;
+    return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A whole decimal number in [lo, hi], or -1.
+long long parse_number(const char* text, long long lo, long long hi) {
+    if (!text || !*text) return -1;
+    char* end = nullptr;
+    long long v = strtoll(text, &end, 10);
+    if (*end || v < lo || v > hi) return -1;
+    return v;
+}
+
+void print_speed(uint64_t nodes, uint64_t ms) {
+    const double mnps = ms ? (double)nodes / (double)ms / 1000.0 : 0.0;
+    printf("Time: %llu ms, %.1f Mnps\n", (unsigned long long)ms, mnps);
+}
+
+int run_divide(int depth, const char* fen) {
+    if (setup_position(fen) < 0) {
+        printf("Bad FEN: %s\n", fen);
+        return 2;
+    }
+    const Side side = board.side_to_move;
+    const uint64_t start = now_ms();
+    gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
+    const int n = ply_move_count[0];
+    uint64_t total = 0;
+    for (int i = 0; i < n; i++) {
+        const Move m = ply_moves[0][i];
+        uint64_t count = 1;
+        if (depth > 1) {
+            const int32_t flags = board.castle_ep_flags;
+            const int32_t counter = board.game_counter;
+            const int32_t material = board.material_balance;
+            make_move(side, m);
+            count = perft(1, depth - 1, side ^ 1);
+            make_move(side, m);
+            board.castle_ep_flags = flags;
+            board.game_counter = counter;
+            board.material_balance = material;
+        }
+        char text[8];
+        format_move(m, text);
+        printf("%s: %llu\n", text, (unsigned long long)count);
+        total += count;
+    }
+    const uint64_t ms = now_ms() - start;
+    printf("\nNodes searched: %llu\n", (unsigned long long)total);
+    print_speed(total, ms);
+    return 0;
+}
+
+// One suite line: "FEN ;D1 n ;D2 n ...". Every depth whose expected count is within the
+// limit is checked; a line the engine cannot set up fails as a whole.
+void check_line(char* line, long long max_nodes, int& passed, int& failed,
+                uint64_t& nodes, uint64_t& ms) {
+    char* fields = strchr(line, ';');
+    if (!fields) return;
+    *fields++ = 0;
+    char* fen_end = fields - 1;
+    while (fen_end > line && (fen_end[-1] == ' ' || fen_end[-1] == '\t')) *--fen_end = 0;
+    if (!*line) return;
+    if (setup_position(line) < 0) {
+        printf("FAIL %s: the position is refused\n", line);
+        failed++;
+        return;
+    }
+    const Side side = board.side_to_move;
+    for (char* field = strtok(fields, ";"); field; field = strtok(nullptr, ";")) {
+        int depth = 0;
+        unsigned long long expected = 0;
+        if (sscanf(field, " D%d %llu", &depth, &expected) != 2) continue;
+        if ((long long)expected > max_nodes || depth < 1 || depth > PLY_LIMIT) continue;
+        const uint64_t start = now_ms();
+        const uint64_t got = perft(0, depth, side);
+        ms += now_ms() - start;
+        nodes += got;
+        if (got == expected) {
+            passed++;
+        } else {
+            printf("FAIL %s depth %d: expected %llu, got %llu\n", line, depth, expected,
+                   (unsigned long long)got);
+            failed++;
+        }
+    }
+}
+
+int run_suite(const char* path, long long max_nodes) {
+    FILE* file = fopen(path, "r");
+    if (!file) {
+        printf("Cannot read the suite file: %s\n", path);
+        return 2;
+    }
+    int passed = 0, failed = 0;
+    uint64_t nodes = 0, ms = 0;
+    char line[1024];
+    while (fgets(line, sizeof line, file)) {
+        line[strcspn(line, "\r\n")] = 0;
+        check_line(line, max_nodes, passed, failed, nodes, ms);
+    }
+    fclose(file);
+    printf("Nodes searched: %llu\n", (unsigned long long)nodes);
+    print_speed(nodes, ms);
+    printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}
+
+int usage() {
+    printf("usage: quorvane-perft DEPTH [FEN] | --suite FILE [--max-nodes N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    init_tables();
+    if (argc < 2) return usage();
+
+    if (strcmp(argv[1], "--suite") == 0) {
+        if (argc != 3 && argc != 5) return usage();
+        long long max_nodes = 10000000;
+        if (argc == 5) {
+            if (strcmp(argv[3], "--max-nodes") != 0) return usage();
+            max_nodes = parse_number(argv[4], 0, 1000000000000000000LL);
+            if (max_nodes < 0) {
+                printf("Bad node limit: %s\n", argv[4]);
+                return 2;
+            }
+        }
+        return run_suite(argv[2], max_nodes);
+    }
+
+    const long long depth = parse_number(argv[1], 1, PLY_LIMIT);
+    if (depth < 0) {
+        printf("Bad depth: %s (1 to %d)\n", argv[1], PLY_LIMIT);
+        return 2;
+    }
+    // The FEN may come as one argument or as its six fields.
+    char fen[1024] = "";
+    if (argc == 2) {
+        strcpy(fen, START_FEN);
+    } else {
+        size_t used = 0;
+        for (int i = 2; i < argc; i++) {
+            const size_t len = strlen(argv[i]);
+            if (used + len + 2 > sizeof fen) {
+                printf("Bad FEN: too long\n");
+                return 2;
+            }
+            if (used) fen[used++] = ' ';
+            memcpy(fen + used, argv[i], len);
+            used += len;
+            fen[used] = 0;
+        }
+    }
+    return run_divide((int)depth, fen);
+}
