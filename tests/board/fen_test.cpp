@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/tables.h"
+#include "book/book.h"
+
+namespace {
+
+const bool tables_ready = (init_tables(), true);
+
+Square sq(const char* n) { return (n[0] - 'a') + 8 * (n[1] - '1'); }
+
+TEST(Fen, InitialRecord) {
+    ASSERT_EQ(setup_position(INITIAL_FEN), 0);
+    EXPECT_EQ(board.side_sets[WHITE], 0xffffull);
+    EXPECT_EQ(board.side_sets[BLACK], 0xffffull << 48);
+    EXPECT_EQ(board.piece_sets[PAWN], 0xff00ull | (0xffull << 48));
+    EXPECT_EQ(board.king_square[WHITE], 4);
+    EXPECT_EQ(board.king_square[BLACK], 60);
+    EXPECT_EQ(board.castle_ep_flags, 960);
+    EXPECT_EQ(board.game_counter, 0);
+    EXPECT_EQ(board.material_balance, 0);
+    EXPECT_EQ(board.side_to_move, WHITE);
+    // The usual form of the record gives the same position.
+    const uint64_t key = board.position_key;
+    ASSERT_EQ(setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
+    EXPECT_EQ(board.position_key, key);
+}
+
+TEST(Fen, CountersAndHistory) {
+    for (uint64_t& k : board.key_history) k = 0xabcdef;
+    EXPECT_EQ(setup_position("8/8/8/8/8/8/8/K6k b - - 37 80"), 159);
+    EXPECT_EQ(board.side_to_move, BLACK);
+    EXPECT_EQ(board.game_counter, 37 * 2048 + 159);
+    EXPECT_EQ(board.key_history[0], 0u);
+    EXPECT_EQ(board.key_history[158], 0u);
+    EXPECT_EQ(board.key_history[159], 0xabcdefu);  // entries from the ply upwards stay
+
+    // Placement and side alone: no rights, no en-passant square, clock 0.
+    EXPECT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3 b"), 1);
+    EXPECT_EQ(board.castle_ep_flags, 0);
+    EXPECT_EQ(board.game_counter, 1);
+    EXPECT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3"), 0);  // no side field: white
+    EXPECT_EQ(board.side_to_move, WHITE);
+}
+
+TEST(Fen, RightsAndEnPassant) {
+    ASSERT_EQ(setup_position("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
+    EXPECT_EQ(board.castle_ep_flags, 960 + 20);
+    // Rights whose king or rook is not at home are dropped.
+    ASSERT_GE(setup_position("r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1"), 0);
+    EXPECT_EQ(board.castle_ep_flags, 64 | 512);
+    // An en-passant square needs the enemy pawn just past it, on the right rank.
+    ASSERT_GE(setup_position("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), 0);
+    EXPECT_EQ(board.castle_ep_flags, sq("d6"));
+    ASSERT_GE(setup_position("4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1"), 0);
+    EXPECT_EQ(board.castle_ep_flags, 0);
+    ASSERT_GE(setup_position("4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1"), 0);
+    EXPECT_EQ(board.castle_ep_flags, 0);
+    // A letter given twice is still one right.
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K2R w KK - 0 1"), 0);
+    EXPECT_EQ(board.castle_ep_flags, 64);
+}
+
+TEST(Fen, MaterialAndKings) {
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/QR2K3 w - - 0 1"), 0);
+    EXPECT_EQ(board.material_balance, 1450);
+    EXPECT_EQ(board.king_square[WHITE], sq("e1"));
+    EXPECT_EQ(board.king_square[BLACK], sq("e8"));
+}
+
+// A record that cannot be played from safely leaves the previous position whole.
+TEST(Fen, RefusedRecordsChangeNothing) {
+    const char* bad[] = {
+        "",
+        "/",
+        "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",           // a ninth rank
+        "4k3/8/8/8/8/8/8/4K3K w - - 0 1",            // ninth square on a rank
+        "4k3/8/8/8/8/8/8/4K29 w",                    // bad digit
+        "4k3/8/8/8/8/8/8/3.K3 w",                    // bad character
+        "4k3/8/8/8/8/8/8/3*K3 w",
+        "4k3/8/8/8/8/8/8/8 w",                       // no white king
+        "4k3/8/8/8/8/8/8/3KK3 w",                    // two white kings
+        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",            // side not to move in check
+        "8/8/8/8/8/8/3k4/4K3 w",                     // kings side by side
+        "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 w",        // material no game can reach
+        "4k3/8/8/8/8/8/8/4K3 w - - -5 1",            // negative clock
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 5000",          // ply beyond the key history
+    };
+    ASSERT_EQ(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 20"), 39);
+    book_active = 1;
+    static Position before;
+    before = board;
+    for (const char* record : bad) {
+        EXPECT_EQ(setup_position(record), -1) << record;
+        EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << record;
+    }
+    EXPECT_EQ(book_active, 1);
+    std::string digits(200, '1'), longtext(300, 'p');
+    EXPECT_EQ(setup_position(digits.c_str()), -1);
+    EXPECT_EQ(setup_position(longtext.c_str()), -1);
+    EXPECT_EQ(setup_position((std::string(INITIAL_FEN) + " " + std::string(300, 'x')).c_str()), 0);
+}
+
+TEST(Fen, SetupKeyEqualsKeyReachedByMoves) {
+    ASSERT_EQ(setup_position(INITIAL_FEN), 0);
+    make_move(WHITE, move_base(sq("g1"), KNIGHT, WHITE) | (sq("f3") << 6));
+    make_move(BLACK, move_base(sq("e7"), PAWN, BLACK) | (sq("e5") << 6));
+    const uint64_t played = board.position_key;
+    const int balance = board.material_balance;
+    ASSERT_GE(setup_position("rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq e6 0 2"), 0);
+    EXPECT_EQ(board.position_key, played);
+    EXPECT_EQ(board.material_balance, balance);
+}
+
+TEST(Fen, WritesTheRecordBack) {
+    const char* records[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+        "8/8/8/8/8/8/8/K6k b - - 37 80",
+    };
+    char out[128];
+    for (const char* r : records) {
+        ASSERT_GE(setup_position(r), 0) << r;
+        position_to_fen(out, sizeof out);
+        EXPECT_STREQ(out, r);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/tables.h"
+
+namespace {
+
+const bool tables_ready = (init_tables(), true);
+
+Square sq(const char* n) { return (n[0] - 'a') + 8 * (n[1] - '1'); }
+
+Move mv(const char* from, const char* to, PieceKind piece, Side side, PieceKind captured = NONE,
+        PieceKind promotion = NONE) {
+    return with_promotion(with_captured(with_to(move_base(sq(from), piece, side), sq(to)), captured),
+                          promotion);
+}
+
+// Plays a move, checks it, takes it back and checks the board is exactly as before.
+void play_and_take_back(Side s, Move m) {
+    static Position before;
+    before = board;
+    const int flags = board.castle_ep_flags, counter = board.game_counter,
+              balance = board.material_balance;
+    make_move(s, m);
+    make_move(s, m);
+    board.castle_ep_flags = flags;
+    board.game_counter = counter;
+    board.material_balance = balance;
+    EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << "move " << m;
+}
+
+TEST(MakeMove, DoubleStepsSetTheEnPassantSquare) {
+    ASSERT_EQ(setup_position(INITIAL_FEN), 0);
+    make_move(WHITE, mv("e2", "e4", PAWN, WHITE));
+    EXPECT_EQ(board.castle_ep_flags, 960 + sq("e3"));
+    EXPECT_EQ(fifty_clock(board.game_counter), 0);
+    EXPECT_EQ(game_ply(board.game_counter), 1);
+    make_move(BLACK, mv("d7", "d5", PAWN, BLACK));
+    EXPECT_EQ(board.castle_ep_flags, 960 + 43);
+    make_move(WHITE, mv("g1", "f3", KNIGHT, WHITE));
+    EXPECT_EQ(board.castle_ep_flags, 960);
+    EXPECT_EQ(fifty_clock(board.game_counter), 1);
+}
+
+TEST(MakeMove, EnPassantTakesThePawnBeside) {
+    ASSERT_GE(setup_position("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), 0);
+    const uint64_t key = board.position_key;
+    const Move m = mv("e5", "d6", PAWN, WHITE, EN_PASSANT);
+    play_and_take_back(WHITE, m);
+    make_move(WHITE, m);
+    EXPECT_EQ(board.side_sets[BLACK], Bitboard(1) << sq("e8"));
+    EXPECT_EQ(board.piece_sets[PAWN], Bitboard(1) << sq("d6"));
+    EXPECT_EQ(board.material_balance, 100);
+    EXPECT_EQ(board.position_key,
+              key ^ piece_key(BLACK, PAWN, sq("d5")) ^ piece_key(WHITE, PAWN, sq("e5")) ^
+                  piece_key(WHITE, PAWN, sq("d6")));
+}
+
+TEST(MakeMove, CastlingMovesTheRookAndDropsBothRights) {
+    ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 10"), 0);
+    const Move m = mv("e1", "g1", KING, WHITE);
+    play_and_take_back(WHITE, m);
+    make_move(WHITE, m);
+    EXPECT_TRUE(board.piece_sets[ROOK] & (Bitboard(1) << sq("f1")));
+    EXPECT_FALSE(board.piece_sets[ROOK] & (Bitboard(1) << sq("h1")));
+    EXPECT_EQ(board.king_square[WHITE], sq("g1"));
+    EXPECT_EQ(board.castle_ep_flags, 128 | 512);
+    EXPECT_EQ(fifty_clock(board.game_counter), 6);  // the clock keeps running
+    ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 10"), 0);
+    const Move long_castle = mv("e8", "c8", KING, BLACK);
+    play_and_take_back(BLACK, long_castle);
+    make_move(BLACK, long_castle);
+    EXPECT_TRUE(board.piece_sets[ROOK] & (Bitboard(1) << sq("d8")));
+    EXPECT_EQ(board.castle_ep_flags, 64 | 256);
+}
+
+TEST(MakeMove, RookMovesAndCapturesRemoveOneRight) {
+    ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"), 0);
+    make_move(WHITE, mv("a1", "a2", ROOK, WHITE));
+    EXPECT_EQ(board.castle_ep_flags, 960 - 256);
+    ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"), 0);
+    make_move(WHITE, mv("h1", "h8", ROOK, WHITE, ROOK));
+    EXPECT_EQ(board.castle_ep_flags, 512 | 256);  // white's short right and black's h8 right
+    ASSERT_GE(setup_position("4k2r/8/8/8/8/8/8/4K2R w - - 0 1"), 0);
+    make_move(WHITE, mv("h1", "h8", ROOK, WHITE, ROOK));
+    EXPECT_EQ(board.castle_ep_flags, 0);
+}
+
+TEST(MakeMove, PromotionWithCapture) {
+    ASSERT_GE(setup_position("4k2r/6P1/8/8/8/8/8/4K3 w k - 0 1"), 0);
+    const Move m = mv("g7", "h8", PAWN, WHITE, ROOK, QUEEN);
+    const int before = board.material_balance;
+    play_and_take_back(WHITE, m);
+    make_move(WHITE, m);
+    EXPECT_EQ(board.material_balance, before + 500 + 950 - 100);
+    EXPECT_EQ(board.piece_sets[QUEEN], Bitboard(1) << sq("h8"));
+    EXPECT_EQ(board.piece_sets[PAWN], 0u);
+    EXPECT_EQ(board.castle_ep_flags, 0);
+    // A black promotion from e2 to e1, as packed.
+    EXPECT_EQ(mv("e2", "e1", PAWN, BLACK, NONE, QUEEN), 12 + 4 * 64 + 7 * 4096 + 32768 + 262144);
+}
+
+TEST(MakeMove, HistoryKeyCoversSideRightsAndEnPassant) {
+    ASSERT_GE(setup_position("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1"), 0);
+    const uint64_t piece_only = board.position_key;
+    const uint64_t base = history_key(BLACK);
+    EXPECT_NE(base, history_key(WHITE));
+    board.castle_ep_flags = 960;
+    EXPECT_NE(base, history_key(BLACK));
+    board.castle_ep_flags = 960 - 64 + sq("e3");
+    EXPECT_NE(base, history_key(BLACK));
+    EXPECT_EQ(board.position_key, piece_only);
+}
+
+}  // namespace
