@@ -1,0 +1,85 @@
+// The search benchmark: a fixed set of positions searched with the engine's own
+// iterative deepening to a fixed depth, from empty tables, with no clock and no input.
+// Its total node count is the search's signature: the same on every run and machine,
+// and changed by any change of search or evaluation behaviour.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/notation.h"
+#include "board/tables.h"
+#include "search/control.h"
+#include "search/transposition.h"
+#include "shell/commands.h"
+#include "shell/driver.h"
+#include "tools/bench_positions.h"
+
+namespace {
+
+// Deep enough to exercise every part of the search, shallow enough for a few seconds.
+constexpr int DEFAULT_DEPTH = 7;
+constexpr int MAX_DEPTH = 63;
+
+// Every position starts from the same state, so each one's count stands on its own.
+void reset_search_memory() {
+    clear_transposition_tables();
+    std::memset(killer_move, 0, sizeof killer_move);
+    std::memset(history_count, 0, sizeof history_count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int depth = DEFAULT_DEPTH;
+    if (argc > 1) {
+        depth = std::atoi(argv[1]);
+        if (depth < 1 || depth > MAX_DEPTH) {
+            std::fprintf(stderr, "usage: %s [DEPTH 1..%d]\n", argv[0], MAX_DEPTH);
+            return 2;
+        }
+    }
+
+    init_tables();
+    init_square_bonus_tables();
+    post_enabled = 0;
+    input_poll_enabled = 0;
+    // No clock: the iterations end only by the depth limit or a found mate.
+    time_left = 99999999;
+    level_moves = 0;
+    level_increment = 0;
+
+    uint64_t total_nodes = 0;
+    double total_ms = 0;
+    for (int i = 0; i < BENCH_POSITION_COUNT; i++) {
+        const char* fen = bench_positions[i];
+        if (setup_position(fen) < 0) {
+            std::printf("%2d  refused  %s\n", i + 1, fen);
+            return 1;
+        }
+        reset_search_memory();
+        const Side side = board.side_to_move;
+        const Bitboard checkers = king_checkers(board.king_square[side], side);
+
+        const auto start = std::chrono::steady_clock::now();
+        start_computation(0);
+        run_iterations(depth, checkers);
+        const auto stop = std::chrono::steady_clock::now();
+        total_ms += std::chrono::duration<double, std::milli>(stop - start).count();
+
+        const uint64_t nodes = node_count + qnode_count;
+        total_nodes += nodes;
+        char move_text[8] = "none";
+        if (pv_moves[0][0] != NO_MOVE) move_to_text(pv_moves[0][0], move_text);
+        std::printf("%2d %10llu  %-6s %s\n", i + 1, (unsigned long long)nodes, move_text, fen);
+    }
+
+    const long long ms = (long long)total_ms;
+    std::printf("Nodes: %llu\n", (unsigned long long)total_nodes);
+    std::printf("Time: %lld ms\n", ms);
+    std::printf("NPS: %llu\n",
+                (unsigned long long)(total_nodes * 1000.0 / (total_ms > 0 ? total_ms : 1)));
+    return 0;
+}
