@@ -11,6 +11,33 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 
+namespace {
+
+// Every double step leaves an en-passant square in the position, so its history_key
+// differs from the same placement a move later even when no pawn can take en passant.
+// For the repetition rule those are the same position: the game keeps, per committed
+// ply, the key it stored in key_history and the key the rule compares, which leaves out
+// an en-passant square that no legal capture uses.
+uint64_t committed_key[KEY_HISTORY_SIZE];
+uint64_t repetition_key[KEY_HISTORY_SIZE];
+
+// The key of the game position at ply p as the repetition rule sees it. An entry that
+// the game did not write itself (cleared by a set-up, or a search root) is taken as it
+// stands.
+uint64_t game_entry(int p) {
+    uint64_t stored = board.key_history[p];
+    return stored == committed_key[p] ? repetition_key[p] : stored;
+}
+
+// Whether the legal moves just listed for ply 0 include an en-passant capture.
+bool en_passant_playable() {
+    for (int i = 0; i < ply_move_count[0]; i++)
+        if (move_captured(ply_moves[0][i]) == EN_PASSANT) return true;
+    return false;
+}
+
+}  // namespace
+
 int draw_state(uint64_t key, int count) {
     int counter = board.game_counter;
     int clock = fifty_clock(counter);
@@ -35,7 +62,7 @@ int draw_state(uint64_t key, int count) {
     int oldest = ply - clock < 0 ? 0 : ply - clock;
     int seen = 0;
     for (int p = ply - 2; p >= oldest; p--) {
-        if (board.key_history[p] == key && ++seen >= count) return DRAW_REPETITION;
+        if (game_entry(p) == key && ++seen >= count) return DRAW_REPETITION;
     }
     return GAME_ON;
 }
@@ -48,23 +75,32 @@ int commit_move(Move move) {
     Side s = board.side_to_move;
     if (book_active) prune_book(move);
 
+    int ply = game_ply(board.game_counter);
     uint64_t key = history_key(s);
-    board.key_history[game_ply(board.game_counter)] = key;
+    board.key_history[ply] = key;
 
     // The search's ply 1 of the last move is ply 0 of the next one, so its killers keep
     // their use; the history counts belong to the old position and start afresh.
     for (int i = 0; i < 127; i++) killer_move[i] = killer_move[i + 1];
     for (int& h : history_count) h = 0;
 
+    Bitboard checkers = king_checkers(board.king_square[s], s);
+    gen_legal_moves(0, checkers, s);
+
+    uint64_t rule_key = key;
+    if (ep_square(board.castle_ep_flags) && !en_passant_playable())
+        rule_key = board.position_key ^
+                   zobrist_keys[(s << 11) | (board.castle_ep_flags & CASTLE_RIGHTS) | 1024];
+    committed_key[ply] = key;
+    repetition_key[ply] = rule_key;
+
     // A draw ends the game even when the move also mates.
-    int draw = draw_state(key, 2);
+    int draw = draw_state(rule_key, 2);
     if (draw == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
     if (draw == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
     if (draw == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");
     if (draw) return draw;
 
-    Bitboard checkers = king_checkers(board.king_square[s], s);
-    gen_legal_moves(0, checkers, s);
     if (ply_move_count[0] > 0) return GAME_ON;
     if (checkers) {
         printf(s == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");

@@ -21,6 +21,9 @@ constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 65;
 // Returns the game code, or -1 with nothing changed once the game is at GAME_PLY_LIMIT.
 int commit_move(Move move);
 
-// 0, or the draw code that the position with history key `key` has: insufficient
-// material, the fifty-move rule, or `count` earlier occurrences.
+// 0, or the draw code of the game position: insufficient material, the fifty-move
+// rule, or `count` earlier occurrences of the position with key `key` since the last
+// capture or pawn move. The key is the history_key, except that an en-passant square no
+// legal capture can use is left out (commit_move forms it so): the square a double step
+// passed over does not make a position new when nobody can take there.
 int draw_state(uint64_t key, int count);
