@@ -1,0 +1,219 @@
+// The full legal generator: the exact order of its lists, the legality rules that are
+// easy to get subtly wrong (pins, en passant on the king's rank, castling squares), and
+// that every move it produces can be played and taken back without a trace.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/make_move.h"
+#include "movegen/legal.h"
+#include "movegen_fixture.h"
+
+namespace {
+
+const bool tables_ready = (init_tables(), true);
+
+// Sets up the record and generates the side to move's legal moves into ply 0.
+int generate(const char* fen) {
+    EXPECT_GE(setup_position(fen), 0) << fen;
+    return gen_legal_moves(0, checkers_to_move(), board.side_to_move);
+}
+
+struct ListCase {
+    const char* fen;
+    const char* moves;
+};
+
+const ListCase kWholeLists[] = {
+    // Pawns by square, each single step before its double step; then the knights.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4 "
+     "b1a3 b1c3 g1f3 g1h3"},
+    // Black walks the same ascending squares, so the double step (lower square) comes first.
+    {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+     "a7a5 a7a6 b7b5 b7b6 c7c5 c7c6 d7d5 d7d6 e7e5 e7e6 f7f5 f7f6 g7g5 g7g6 h7h5 h7h6 "
+     "b8a6 b8c6 g8f6 g8h6"},
+};
+
+TEST(LegalMoves, ListsComeInGenerationOrder) {
+    for (const auto& c : kWholeLists) {
+        EXPECT_EQ(generate(c.fen), 0) << c.fen;
+        EXPECT_EQ(list_text(0), c.moves) << c.fen;
+    }
+}
+
+struct PieceCase {
+    const char* fen;
+    const char* from;
+    const char* moves;  // the moves of the piece on `from`, in list order
+};
+
+const PieceCase kPieceCases[] = {
+    // Promotions: queen, knight, rook, bishop, captures before the push.
+    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7",
+     "b7a8q b7a8n b7a8r b7a8b b7b8q b7b8n b7b8r b7b8b"},
+    // En passant would empty the rank between the king and the rook.
+    {"7k/8/8/K2pP2r/8/8/8/8 w - d6 0 1", "e5", "e5e6"},
+    // A bishop on the rank pins nothing there.
+    {"7k/8/8/K2pP2b/8/8/8/8 w - d6 0 1", "e5", "e5d6 e5e6"},
+    // A further piece on the rank keeps it closed.
+    {"7k/8/8/K2pPN1r/8/8/8/8 w - d6 0 1", "e5", "e5d6 e5e6"},
+    // Pinned on a diagonal: only the pinner may be taken, nothing else, no push.
+    {"7k/8/3n1b2/4P3/3K4/8/8/8 w - - 0 1", "e5", "e5f6"},
+    // ...or en passant onto the pin diagonal.
+    {"7k/6b1/8/4Pp2/3K4/8/8/8 w - f6 0 1", "e5", "e5f6"},
+    {"7k/6b1/8/4Pp2/3K4/8/8/8 w - - 0 1", "e5", ""},
+    // Pinned on its file: pushes, one or two squares, but no capture.
+    {"4r2k/8/8/8/8/5b2/4P3/4K3 w - - 0 1", "e2", "e2e3 e2e4"},
+    // Pinned on its rank, and a pinned knight: no moves at all.
+    {"7k/8/8/8/KP5r/8/8/8 w - - 0 1", "b4", ""},
+    {"4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2", ""},
+    // A rook pinned on a diagonal is frozen; a queen slides along it.
+    {"7k/8/8/8/8/2b5/3R4/4K3 w - - 0 1", "d2", ""},
+    {"7k/8/8/8/1b6/8/3Q4/4K3 w - - 0 1", "d2", "d2b4 d2c3"},
+};
+
+TEST(LegalMoves, PinsPromotionsAndEnPassant) {
+    for (const auto& c : kPieceCases) {
+        generate(c.fen);
+        EXPECT_EQ(moves_from_text(0, square_of(c.from)), c.moves) << c.fen;
+    }
+}
+
+TEST(LegalMoves, EnPassantCarriesItsMarker) {
+    generate("7k/6b1/8/4Pp2/3K4/8/8/8 w - f6 0 1");
+    ASSERT_GT(ply_move_count[0], 0);
+    bool found = false;
+    for (int i = 0; i < ply_move_count[0]; i++) {
+        const Move m = ply_moves[0][i];
+        if (move_text(m) != "e5f6") continue;
+        found = true;
+        EXPECT_EQ(move_captured(m), EN_PASSANT);
+        EXPECT_EQ(move_piece(m), PAWN);
+    }
+    EXPECT_TRUE(found);
+}
+
+// Castling follows the moves of the rook that enables it.
+TEST(LegalMoves, CastlingFollowsItsRook) {
+    struct Case {
+        const char* fen;
+        const char* long_castle;
+        const char* short_castle;
+        Square long_rook, short_rook;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", "e1g1", 0, 7},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "e8g8", 56, 63},
+    };
+    for (const auto& c : cases) {
+        generate(c.fen);
+        const int n = ply_move_count[0];
+        const Move* list = ply_moves[0];
+        int long_at = -1, short_at = -1;
+        for (int i = 0; i < n; i++) {
+            if (move_text(list[i]) == c.long_castle) long_at = i;
+            if (move_text(list[i]) == c.short_castle) short_at = i;
+        }
+        ASSERT_GT(long_at, 0) << c.fen;
+        ASSERT_GT(short_at, long_at) << c.fen;
+        EXPECT_EQ(move_from(list[long_at - 1]), c.long_rook) << c.fen;
+        EXPECT_EQ(move_from(list[long_at + 1]), c.short_rook) << c.fen;
+        EXPECT_EQ(move_from(list[short_at - 1]), c.short_rook) << c.fen;
+        EXPECT_EQ(short_at, n - 1) << c.fen;  // no bishops or queens follow
+        EXPECT_EQ(move_piece(list[short_at]), KING) << c.fen;
+    }
+}
+
+TEST(LegalMoves, CastlingNeedsEmptyAndSafeSquares) {
+    struct Case {
+        const char* fen;
+        bool long_ok, short_ok;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},
+        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},    // b1 attacked, only crossed by the rook
+        {"2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},   // c1 attacked
+        {"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},    // d1 attacked
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, false},    // f1 attacked
+        {"4k1r1/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, false},   // g1 attacked
+        {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", false, false},  // b1 and g1 occupied
+        {"4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false},  // in check
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false, false},     // no rights
+    };
+    for (const auto& c : cases) {
+        generate(c.fen);
+        const std::string king = moves_from_text(0, 4);
+        EXPECT_EQ(king.find("e1c1") != std::string::npos, c.long_ok) << c.fen;
+        EXPECT_EQ(king.find("e1g1") != std::string::npos, c.short_ok) << c.fen;
+    }
+}
+
+TEST(LegalMoves, MateAndStalemateTellApartByTheResult) {
+    EXPECT_EQ(generate("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"), 1);
+    EXPECT_EQ(ply_move_count[0], 0);
+    EXPECT_EQ(generate("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"), 0);
+    EXPECT_EQ(ply_move_count[0], 0);
+}
+
+// Every field of the board, key history included.
+::testing::AssertionResult same_position(const Position& a, const Position& b) {
+    if (a.side_to_move != b.side_to_move) return ::testing::AssertionFailure() << "side_to_move";
+    for (int k = 0; k < 8; k++)
+        if (a.piece_sets[k] != b.piece_sets[k])
+            return ::testing::AssertionFailure() << "piece_sets[" << k << "]";
+    for (int s = 0; s < 2; s++) {
+        if (a.side_sets[s] != b.side_sets[s])
+            return ::testing::AssertionFailure() << "side_sets[" << s << "]";
+        if (a.king_square[s] != b.king_square[s])
+            return ::testing::AssertionFailure() << "king_square[" << s << "]";
+    }
+    if (a.castle_ep_flags != b.castle_ep_flags) return ::testing::AssertionFailure() << "castle_ep_flags";
+    if (a.game_counter != b.game_counter) return ::testing::AssertionFailure() << "game_counter";
+    if (a.material_balance != b.material_balance)
+        return ::testing::AssertionFailure() << "material_balance";
+    if (a.position_key != b.position_key) return ::testing::AssertionFailure() << "position_key";
+    if (memcmp(a.key_history, b.key_history, sizeof a.key_history) != 0)
+        return ::testing::AssertionFailure() << "key_history";
+    return ::testing::AssertionSuccess();
+}
+
+Position before[2];
+
+// Plays every legal move down to `depth` plies and checks that the take-back protocol
+// (the move again, then the three saved fields) restores the board exactly.
+void check_round_trips(int ply, int depth, Side side, const char* fen) {
+    gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
+    for (int i = 0; i < ply_move_count[ply]; i++) {
+        const Move m = ply_moves[ply][i];
+        before[ply] = board;
+        make_move(side, m);
+        if (ply + 1 < depth) check_round_trips(ply + 1, depth, side ^ 1, fen);
+        make_move(side, m);
+        board.castle_ep_flags = before[ply].castle_ep_flags;
+        board.game_counter = before[ply].game_counter;
+        board.material_balance = before[ply].material_balance;
+        ASSERT_TRUE(same_position(board, before[ply])) << fen << " ply " << ply << " " << move_text(m);
+    }
+}
+
+TEST(LegalMoves, EveryMoveOfTheSuiteTakesBackExactly) {
+    FILE* suite = fopen("movegen/perft_suite.epd", "r");
+    ASSERT_NE(suite, nullptr) << "run from the tests directory";
+    char line[1024];
+    int positions = 0;
+    while (fgets(line, sizeof line, suite)) {
+        char* end = strchr(line, ';');
+        if (!end) continue;
+        *end = 0;
+        ASSERT_GE(setup_position(line), 0) << line;
+        check_round_trips(0, 2, board.side_to_move, line);
+        positions++;
+    }
+    fclose(suite);
+    EXPECT_GE(positions, 6);
+}
+
+}  // namespace
