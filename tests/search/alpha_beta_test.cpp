@@ -1,0 +1,156 @@
+#include "search/alpha_beta.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "movegen/legal.h"
+#include "search_fixture.h"
+#include "shell/driver.h"
+#include "tools/bench_positions.h"
+
+namespace {
+
+using search_test::fresh_search;
+using search_test::move_of;
+
+Bitboard checkers_of(Side side) { return king_checkers(board.king_square[side], side); }
+
+int root_search(int depth) {
+    const Side side = board.side_to_move;
+    iteration_depth = depth;
+    return alpha_beta(side, depth, checkers_of(side), 0, -32000, 32000, 1, 0);
+}
+
+constexpr const char* kFoolsMate = "rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+
+TEST(AlphaBeta, AMateInOneScores31999AndStopsTheRootAtOnce) {
+    // Ra8 mates; the queen's moves come after the rook's and are never searched.
+    ASSERT_GE(setup_position("6k1/5ppp/8/8/8/8/5PPP/R1Q3K1 w - - 0 1"), 0);
+    fresh_search();
+    EXPECT_EQ(root_search(1), 31999);
+    EXPECT_EQ(pv_moves[0][0], move_of("a1a8"));
+    EXPECT_EQ(pv_length[0], 1);
+    gen_legal_moves(0, 0, WHITE);
+    EXPECT_LT(node_count, (uint64_t)ply_move_count[0] + 1);
+
+    // Iterative deepening ends after the first iteration too.
+    fresh_search();
+    start_computation(0);
+    input_poll_enabled = 0;
+    run_iterations(10, 0);
+    EXPECT_EQ(iteration_depth, 1);
+    EXPECT_EQ(iteration_score[1], 31999);
+}
+
+TEST(AlphaBeta, MateAndStalemateScores) {
+    const struct {
+        const char* fen;
+        int ply;
+        int score;
+        const char* why;
+    } cases[] = {
+        {kFoolsMate, 3, 3 - 32000, "checkmated at ply 3"},
+        {kFoolsMate, 0, -32000, "checkmated at the root"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0, "stalemated"},
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 1, 0,
+         "fifty-move clock at 100 outranks the mate"},
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 0, -32000,
+         "no draw test at the root"},
+        {"4k3/8/8/8/8/8/8/2n1KB2 w - - 0 1", 1, 0, "bishop against knight just after a capture"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        fresh_search();
+        const Side side = board.side_to_move;
+        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -32000, 32000, 1, 0), c.score)
+            << c.why;
+    }
+}
+
+TEST(AlphaBeta, MinorPiecesWithARunningClockAreSearched) {
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/2n1KB2 w - - 4 30"), 0);
+    fresh_search();
+    alpha_beta(WHITE, 2, 0, 1, -32000, 32000, 1, 0);
+    EXPECT_GT(node_count, 1u);
+}
+
+TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
+    // White is a queen up; the clock of 10 makes the last ten plies reversible.
+    const char* fen = "4k3/8/8/8/8/8/8/3QK3 w - - 10 30";
+    const struct {
+        int plies_back;
+        int ply;
+        bool draw;
+        const char* why;
+    } cases[] = {
+        {4, 1, true, "the position four plies ago"},
+        {10, 1, true, "as far back as the clock reaches"},
+        {11, 1, false, "before the last capture or pawn move"},
+        {4, 0, false, "at the root"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(setup_position(fen), 0);
+        fresh_search();
+        const int now = game_ply(board.game_counter);
+        board.key_history[now - c.plies_back] = history_key(WHITE);
+        const int score = alpha_beta(WHITE, 2, 0, c.ply, -32000, 32000, 1, 0);
+        if (c.draw)
+            EXPECT_EQ(score, 0) << c.why;
+        else
+            EXPECT_GT(score, 500) << c.why;
+    }
+}
+
+TEST(AlphaBeta, ARepetitionScanNeverReadsBelowTheFirstStoredKey) {
+    // A clock larger than the game's own ply count: the scan must stop at index 0.
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/3QK3 w - - 90 2"), 0);
+    fresh_search();
+    EXPECT_GT(alpha_beta(WHITE, 2, 0, 1, -32000, 32000, 1, 0), 500);
+}
+
+TEST(AlphaBeta, OnlyQuietFailHighsTeachKillerAndHistory) {
+    const struct {
+        const char* fen;
+        const char* first_move;  // the move tried first, which fails high
+        bool quiet;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", "e1f1", true},
+        {"4k3/8/8/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        fresh_search();
+        const Move first = move_of(c.first_move);
+        // A window far below any real score: the first move searched fails high.
+        EXPECT_EQ(alpha_beta(WHITE, 1, 0, 1, -31001, -31000, 0, 0), -31000) << c.fen;
+        EXPECT_EQ(killer_move[1], c.quiet ? first : NO_MOVE) << c.fen;
+        EXPECT_EQ(history_count[move_from_to(first)], c.quiet ? 1 : 0) << c.fen;
+        int upper = -1, score = 0;
+        ASSERT_EQ(probe_score_table(score_key(1, WHITE), &score, &upper), 1) << c.fen;
+        EXPECT_EQ(upper, 0) << "a fail high stores a lower bound";
+    }
+}
+
+TEST(AlphaBeta, EveryBenchPositionIsLeftAsItWasFound) {
+    static Position before;
+    for (const char* fen : bench_positions) {
+        ASSERT_GE(setup_position(fen), 0) << fen;
+        fresh_search();
+        before = board;
+        const int ply = game_ply(board.game_counter);
+        start_computation(0);
+        input_poll_enabled = 0;
+        run_iterations(4, checkers_of(board.side_to_move));
+        // The search records the keys of its path from the root's ply on; all else is as
+        // it was.
+        EXPECT_EQ(std::memcmp(&before, &board, offsetof(Position, key_history)), 0) << fen;
+        EXPECT_EQ(std::memcmp(before.key_history, board.key_history, ply * sizeof(uint64_t)), 0)
+            << fen;
+        EXPECT_EQ(board.key_history[ply], history_key(board.side_to_move))
+            << fen;
+    }
+}
+
+}  // namespace
