@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/notation.h"
+#include "board/tables.h"
+#include "book/book.h"
+#include "shell/commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool tables_ready = (init_tables(), init_square_bonus_tables(), true);
+
+// Runs each test in its own empty directory, since the book is read from the working
+// directory.
+class BookTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
+               ("quorvane-book-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+    fs::path home_, dir_;
+};
+
+void write_book(const std::string& text) {
+    std::ofstream out(BOOK_FILE, std::ios::binary);
+    out << text;
+}
+
+// The moves of book row g as coordinate text, up to its first empty slot.
+std::vector<std::string> row_moves(int g) {
+    std::vector<std::string> moves;
+    for (int p = 0; p < BOOK_PLIES && book_moves[g][p] != NO_MOVE; p++) {
+        char text[8];
+        move_to_text(book_moves[g][p], text);
+        moves.push_back(text);
+    }
+    return moves;
+}
+
+// book_game_count must always equal the rows of each side.
+void expect_counts_consistent(const char* name) {
+    int rows[3] = {0, 0, 0};
+    for (int g = 0; g < BOOK_GAMES; g++) {
+        ASSERT_TRUE(book_game_side[g] >= 0 && book_game_side[g] <= 2) << name << " row " << g;
+        rows[book_game_side[g]]++;
+    }
+    EXPECT_EQ(book_game_count[WHITE], rows[WHITE]) << name;
+    EXPECT_EQ(book_game_count[BLACK], rows[BLACK]) << name;
+}
+
+const char* const kSixteenMoves =
+    "1.e4 e5 2.Nf3 Nc6 3.Bc4 Bc5 4.c3 Nf6 5.d3 d6 6.O-O O-O 7.h3 h6 8.Re1 a6 "
+    "9.a4 Ba7 10.Nbd2 Re8 11.Nf1 Be6 12.Bxe6 Rxe6 13.Ng3 d5 14.exd5 Nxd5 15.Nf5 Qf6 "
+    "16.Qb3 Rd8 17.Qxb7 *\n";
+
+struct LoadCase {
+    const char* name;
+    std::string pgn;
+    int white_games, black_games;
+    std::vector<std::string> first_row;  // moves of row 0
+};
+
+const std::vector<LoadCase> kLoadCases = {
+    {"white game", "[White \"Quorvane 5\"]\n[Black \"Someone\"]\n1.e4 e5 2.Nf3 *\n", 1, 0,
+     {"e2e4", "e7e5", "g1f3"}},
+    {"black game", "[White \"Someone\"]\n[Black \"Quorvane 5\"]\n1.e4 e5 2.Nf3 *\n", 0, 1,
+     {"e2e4", "e7e5", "g1f3"}},
+    {"no engine tag", "[White \"Someone\"]\n[Black \"Other\"]\n1.e4 e5 2.Nf3 *\n", 0, 0,
+     {"e2e4", "e7e5", "g1f3"}},
+    {"any tag name counts as white", "[Site \"QuorvaneLab\"]\n1.d4 *\n", 1, 0, {"d2d4"}},
+    {"the last naming tag decides",
+     "[White \"Quorvane\"]\n[Black \"Quorvane\"]\n1.e4 *\n", 0, 1, {"e2e4"}},
+    {"line ends after white's move", "[White \"Quorvane\"]\n1.e4 e5 2.Nf3 *\n", 1, 0,
+     {"e2e4", "e7e5", "g1f3"}},
+    {"SAN with castling and captures", std::string("[White \"Quorvane\"]\n") + kSixteenMoves,
+     1, 0, {}},  // checked separately: 32 plies
+    {"broken move ends the line", "[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 3.Bc4 *\n", 1, 0,
+     {"e2e4", "e7e5"}},
+    {"illegal move ends the line", "[White \"Quorvane\"]\n1.e4 e5 2.e5 Nc6 *\n", 1, 0,
+     {"e2e4", "e7e5"}},
+    {"first move broken: unusable", "[White \"Quorvane\"]\n1.e9 e5 *\n", 0, 0, {}},
+    {"number word without move text", "[White \"Quorvane\"]\n1. e4 e5 *\n", 0, 0, {}},
+    {"tag without a move line at the end", "[White \"Quorvane\"]\n", 0, 0, {}},
+    {"missing final star", "[Black \"Quorvane\"]\n1.e4 e5", 0, 1, {"e2e4", "e7e5"}},
+    {"windows line ends", "[White \"Quorvane\"]\r\n1.e4 e5 *\r\n", 1, 0, {"e2e4", "e7e5"}},
+};
+
+TEST_F(BookTest, LoadsTheGamesNamingTheEngine) {
+    for (const auto& c : kLoadCases) {
+        write_book(c.pgn);
+        testing::internal::CaptureStdout();
+        load_book();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(book_game_count[WHITE], c.white_games) << c.name;
+        EXPECT_EQ(book_game_count[BLACK], c.black_games) << c.name;
+        EXPECT_EQ(book_active, c.white_games + c.black_games > 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(engine_side, BLACK) << c.name;
+        EXPECT_EQ(board.side_to_move, WHITE) << c.name;
+        EXPECT_EQ(game_ply(board.game_counter), 0) << c.name;
+        if (!c.first_row.empty()) {
+            EXPECT_EQ(row_moves(0), c.first_row) << c.name;
+        }
+        expect_counts_consistent(c.name);
+    }
+}
+
+TEST_F(BookTest, SixteenMovesFillTheRow) {
+    write_book(std::string("[White \"Quorvane\"]\n") + kSixteenMoves);
+    load_book();
+    std::vector<std::string> moves = row_moves(0);
+    ASSERT_EQ(moves.size(), 32u);
+    EXPECT_EQ(moves[10], "e1g1");  // 6.O-O
+    EXPECT_EQ(moves[11], "e8g8");
+    EXPECT_EQ(moves[31], "a8d8");  // 16...Rd8, the 32nd ply; 17.Qxb7 lies beyond the row
+}
+
+TEST_F(BookTest, MalformedMoveIsAnswered) {
+    write_book("[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 *\n");
+    testing::internal::CaptureStdout();
+    load_book();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "UNKNOWN COMMAND: Zz9\n");
+}
+
+TEST_F(BookTest, MissingFileIsAnEmptyBook) {
+    book_active = 1;
+    engine_side = -1;
+    load_book();
+    EXPECT_EQ(book_active, 0);
+    EXPECT_EQ(book_game_count[WHITE] + book_game_count[BLACK], 0);
+    EXPECT_EQ(engine_side, BLACK);
+    EXPECT_EQ(choose_book_move(), NO_MOVE);
+}
+
+TEST_F(BookTest, HostileFilesLoadWhatTheyCan) {
+    std::string many;
+    for (int i = 0; i < 1100; i++) many += "[Black \"Quorvane\"]\n1.e4 e5 *\n";
+    std::string long_line = "[White \"Quorvane\"]\n1.e4 e5";
+    for (int i = 2; i < 80; i++) long_line += " " + std::to_string(i) + ".Nf3 Nf6";
+    long_line += " *\n[White \"" + std::string(600, 'Q') + "\"]\n[White \"Quorvane\"]\n1.d4 *\n";
+    std::string binary;
+    for (int i = 0; i < 20000; i++) binary += (char)((i * 7919 + i / 13) & 255);
+    std::string spaces = "[White \"Quorvane\"]\n1.e4      e5 2.Nf3 *\n1\n1.\n1.......\n";
+    std::string star_first = "[White \"Quorvane\"]\n1.*\n[White \"Quorvane\"]\n* 1.e4\n";
+    struct Hostile { const char* name; std::string text; int white, black; };
+    const Hostile cases[] = {
+        {"more than 1024 games", many, 0, 1024},
+        {"line longer than the buffer", long_line, 2, 0},
+        {"binary content", binary, -1, -1},
+        {"odd spacing and empty number words", spaces, -1, -1},
+        {"stars", star_first, -1, -1},
+    };
+    for (const auto& c : cases) {
+        write_book(c.text);
+        testing::internal::CaptureStdout();
+        load_book();
+        testing::internal::GetCapturedStdout();
+        if (c.white >= 0) {
+            EXPECT_EQ(book_game_count[WHITE], c.white) << c.name;
+        }
+        if (c.black >= 0) {
+            EXPECT_EQ(book_game_count[BLACK], c.black) << c.name;
+        }
+        EXPECT_EQ(game_ply(board.game_counter), 0) << c.name;
+        expect_counts_consistent(c.name);
+    }
+}
+
+// Plays a move in the game as the opponent's text would.
+void play(const char* text) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%s", text);
+    Move m;
+    ASSERT_GE(move_from_text(buf, board.side_to_move, &m), 0) << text;
+}
+
+TEST_F(BookTest, PruningKeepsTheGamesThatFollowAndGoOn) {
+    write_book(
+        "[White \"Quorvane\"]\n1.e4 e5 2.Nf3 *\n"
+        "[White \"Quorvane\"]\n1.e4 c5 2.Nf3 *\n"
+        "[White \"Quorvane\"]\n1.d4 d5 *\n"
+        "[Black \"Quorvane\"]\n1.e4 e5 *\n"
+        "[Black \"Quorvane\"]\n1.e4 c5 2.Nf3 d6 *\n");
+    load_book();
+    ASSERT_EQ(book_game_count[WHITE], 3);
+    ASSERT_EQ(book_game_count[BLACK], 2);
+    play("e4");
+    EXPECT_EQ(book_game_count[WHITE], 2);
+    EXPECT_EQ(book_game_count[BLACK], 2);
+    play("e5");
+    // The white e5 game goes on with Nf3; the black e5 game has nothing after e5.
+    EXPECT_EQ(book_game_count[WHITE], 1);
+    EXPECT_EQ(book_game_count[BLACK], 0);
+    expect_counts_consistent("after 1.e4 e5");
+    char text[8];
+    move_to_text(choose_book_move(), text);
+    EXPECT_STREQ(text, "g1f3");
+    EXPECT_EQ(book_active, 1);
+    play("Nf3");
+    EXPECT_EQ(book_game_count[WHITE], 0);
+    EXPECT_EQ(choose_book_move(), NO_MOVE);
+    EXPECT_EQ(book_active, 0);
+}
+
+TEST_F(BookTest, ThirtyTwoPliesThenDropped) {
+    write_book(std::string("[Black \"Quorvane\"]\n") + kSixteenMoves);
+    load_book();
+    ASSERT_EQ(book_game_count[BLACK], 1);
+    std::vector<std::string> moves = row_moves(0);
+    for (int p = 0; p < 31; p++) {
+        play(moves[p].c_str());
+        ASSERT_EQ(book_game_count[BLACK], 1) << "ply " << p + 1;
+    }
+    play(moves[31].c_str());
+    EXPECT_EQ(book_game_count[BLACK], 0);
+}
+
+TEST_F(BookTest, ChoiceIsUniformOverRemainingGames) {
+    struct ChoiceCase { const char* name; std::string pgn; const char* move; double share; };
+    const ChoiceCase cases[] = {
+        {"two games, one each", "[White \"Quorvane\"]\n1.e4 *\n[White \"Quorvane\"]\n1.d4 *\n",
+         "e2e4", 0.5},
+        {"two of three share e4",
+         "[White \"Quorvane\"]\n1.e4 e5 *\n[White \"Quorvane\"]\n1.d4 *\n"
+         "[White \"Quorvane\"]\n1.e4 c5 *\n",
+         "e2e4", 2.0 / 3.0},
+    };
+    srand(20240601);
+    for (const auto& c : cases) {
+        write_book(c.pgn);
+        load_book();
+        const int draws = 3000;
+        int hits = 0;
+        for (int i = 0; i < draws; i++) {
+            char text[8];
+            move_to_text(choose_book_move(), text);
+            hits += std::string(text) == c.move;
+        }
+        EXPECT_NEAR((double)hits / draws, c.share, 0.05) << c.name;
+    }
+}
+
+TEST_F(BookTest, SetupSwitchesTheBookOff) {
+    write_book("[White \"Quorvane\"]\n1.e4 *\n");
+    load_book();
+    ASSERT_EQ(book_active, 1);
+    setup_position(INITIAL_FEN);
+    EXPECT_EQ(book_active, 0);
+}
+
+}  // namespace

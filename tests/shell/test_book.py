@@ -1,0 +1,193 @@
+"""The opening book end to end: tiny PGN files in the engine's working directory, and
+what the engine then plays from them.
+
+    python3 test_book.py ENGINE_PATH
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from engine_pipe import Engine, EngineError  # noqa: E402
+
+MOVE_LINE = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
+KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (-?\d+) "
+                    r"cs: (\d+) knps: (\d+)$")
+THINKING = re.compile(r"^[ \d]\d [ -]*-?\d+ +\d+ +\d+  ")
+
+SIXTEEN_MOVES = (
+    "1.e4 e5 2.Nf3 Nc6 3.Bc4 Bc5 4.c3 Nf6 5.d3 d6 6.O-O O-O 7.h3 h6 8.Re1 a6 "
+    "9.a4 Ba7 10.Nbd2 Re8 11.Nf1 Be6 12.Bxe6 Rxe6 13.Ng3 d5 14.exd5 Nxd5 15.Nf5 Qf6 "
+    "16.Qb3 Rd8 17.Qxb7 *\n")
+SIXTEEN_PLIES = ("e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d3 d7d6 e1g1 e8g8 h2h3 h7h6 "
+                 "f1e1 a7a6 a2a4 c5a7 b1d2 f8e8 d2f1 c8e6 c4e6 e8e6 f1g3 d6d5 e4d5 f6d5 "
+                 "g3f5 d8f6 d1b3 a8d8").split()
+
+
+class Move:
+    """The engine's move with the lines that came with it."""
+
+    def __init__(self, number, text, thinking, kibitz):
+        self.number, self.text, self.thinking, self.kibitz = number, text, thinking, kibitz
+
+    @property
+    def from_book(self):
+        # A book move has no thinking line and no node counted.
+        return not self.thinking and self.kibitz[1] == 0
+
+
+def engine_move(e):
+    """Reads up to the engine's move line and its kibitz line."""
+    lines = e.read_until(lambda l: MOVE_LINE.match(l) is not None, timeout=60)
+    number, text = MOVE_LINE.match(lines[-1]).groups()
+    thinking = [l for l in lines[:-1] if THINKING.match(l)]
+    blank = e.read_line()
+    if blank != "":
+        raise EngineError("expected the empty line before the kibitz, got %r" % blank)
+    kibitz = KIBITZ.match(e.read_line())
+    if not kibitz:
+        raise EngineError("no kibitz line after the move")
+    return Move(int(number), text, thinking, tuple(int(x) for x in kibitz.groups()))
+
+
+def start(engine, book):
+    """An engine with the book file in its directory, read again by "new"; searches kept
+    shallow so that an out-of-book move comes quickly."""
+    e = Engine(engine)
+    if book is not None:
+        e.write_file("quorvanebook.pgn", book)
+    e.send("new")
+    e.send("sd 3")
+    return e
+
+
+def expect(cond, message):
+    if not cond:
+        raise EngineError(message)
+
+
+def case_white_game(engine):
+    book = '[Event "x"]\n[White "Quorvane 5.2"]\n[Black "Opponent"]\n1.e4 e5 2.Nf3 *\n'
+    for answer, follows in (("e7e5", True), ("c7c5", False)):
+        with start(engine, book) as e:
+            e.send("go")
+            m = engine_move(e)
+            expect((m.number, m.text) == (1, "e2e4") and m.from_book, "book e4: %r" % vars(m))
+            # W, Nodes, QNodes, Evals, and no time measured: cs and knps.
+            expect(m.kibitz == (0, 0, 0, 0, 0, 0), "book kibitz %r" % (m.kibitz,))
+            e.send(answer)
+            m = engine_move(e)
+            expect(m.number == 2, "move number %d" % m.number)
+            if follows:
+                expect(m.text == "g1f3" and m.from_book, "book Nf3 after e5: %r" % vars(m))
+            else:
+                expect(not m.from_book and m.thinking, "search after c5: %r" % vars(m))
+
+
+def case_black_game(engine):
+    book = '[White "Opponent"]\n[Black "Quorvane"]\n1.e4 e5 2.Nf3 *\n'
+    with start(engine, book) as e:
+        e.send("e2e4")
+        m = engine_move(e)
+        expect((m.number, m.text) == (1, "e7e5") and m.from_book, "book e5: %r" % vars(m))
+        e.send("g1f3")
+        m = engine_move(e)
+        expect(not m.from_book and m.thinking, "game ends with Nf3, search: %r" % vars(m))
+
+
+def case_no_engine_tag(engine):
+    book = '[White "Someone"]\n[Black "Else"]\n1.e4 e5 2.Nf3 *\n'
+    with start(engine, book) as e:
+        e.send("go")
+        m = engine_move(e)
+        expect(not m.from_book and m.thinking, "game of others is never played: %r" % vars(m))
+
+
+def case_line_ends_after_white(engine):
+    book = '[White "Quorvane"]\n1.e4 e5 2.Nf3 *\n[White "Quorvane"]\n1.d4 *\n'
+    with start(engine, book) as e:
+        # Keep asking until the d4 game is the one chosen; it holds that single move.
+        for _ in range(40):
+            e.send("new")
+            e.send("go")
+            m = engine_move(e)
+            expect(m.from_book and m.text in ("e2e4", "d2d4"), "book choice %r" % vars(m))
+            if m.text == "d2d4":
+                break
+        else:
+            raise EngineError("d2d4 never chosen in 40 tries")
+        e.send("d7d5")
+        m = engine_move(e)
+        expect(not m.from_book, "line ended after 1.d4: %r" % vars(m))
+
+
+def case_sixteen_moves(engine):
+    with start(engine, '[White "Quorvane"]\n' + SIXTEEN_MOVES) as e:
+        e.send("go")
+        for i in range(16):
+            m = engine_move(e)
+            expect((m.number, m.text) == (i + 1, SIXTEEN_PLIES[2 * i]) and m.from_book,
+                   "book ply %d: %r" % (2 * i, vars(m)))
+            e.send(SIXTEEN_PLIES[2 * i + 1])
+        m = engine_move(e)
+        expect(m.number == 17 and not m.from_book, "dropped after 32 plies: %r" % vars(m))
+
+
+def case_setboard(engine):
+    with start(engine, '[White "Quorvane"]\n1.e4 e5 2.Nf3 *\n') as e:
+        e.send("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")
+        e.send("go")
+        m = engine_move(e)
+        expect(not m.from_book, "setboard turns the book off: %r" % vars(m))
+        # "new" reads the book again.
+        e.send("new")
+        e.send("go")
+        m = engine_move(e)
+        expect(m.from_book and m.text == "e2e4", "book back after new: %r" % vars(m))
+
+
+def case_missing_file(engine):
+    with Engine(engine) as e:
+        e.send("sd 3")
+        e.send("e2e4")  # the engine plays black at start-up
+        m = engine_move(e)
+        expect(m.number == 1 and not m.from_book, "no book, black searches: %r" % vars(m))
+        e.send("new")
+        e.send("d2d4")  # and again after "new"
+        m = engine_move(e)
+        expect(m.number == 1 and not m.from_book, "after new: %r" % vars(m))
+
+
+def case_broken_book_text(engine):
+    book = ('[White "Quorvane"]\n1.e4 e5 2.Zz9 Nc6 *\n' + "1." + "x" * 400 + "\n"
+            + "\x00\x01\xff[\x7f\n" * 10 + '[White "Quorvane"]\n1.e4 *\n')
+    with Engine(engine) as e:
+        e.write_file("quorvanebook.pgn", book)
+        e.send("new")
+        lines = e.sync()
+        expect("UNKNOWN COMMAND: Zz9" in lines, "bad book move answered: %r" % lines)
+        e.send("go")
+        m = engine_move(e)
+        expect(m.from_book and m.text == "e2e4", "the good parts still play: %r" % vars(m))
+
+
+CASES = [case_white_game, case_black_game, case_no_engine_tag, case_line_ends_after_white,
+         case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text]
+
+
+def main():
+    engine = sys.argv[1]
+    failed = 0
+    for case in CASES:
+        try:
+            case(engine)
+            print("ok   %s" % case.__name__)
+        except EngineError as exc:
+            failed += 1
+            print("FAIL %s: %s" % (case.__name__, exc))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

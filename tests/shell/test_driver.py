@@ -1,0 +1,191 @@
+"""The move computation end to end: thinking lines, the move line, the kibitz line, and
+pondering, as an interface sees them over pipes.
+
+    python3 test_driver.py ENGINE_PATH
+"""
+
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from engine_pipe import Engine, EngineError  # noqa: E402
+
+MOVE_LINE = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
+# depth (%2d), score (%5d), centiseconds (%6d), nodes (%9llu), two blanks, the PV moves
+# each followed by one blank.
+THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ((?:[a-h][1-8][a-h][1-8][nbrq]? )+)$")
+
+
+def thinking_text(t):
+    """The line as the engine's format writes it from the parsed fields."""
+    return "%2d %5d %6d %9d  %s" % (int(t.group(1)), int(t.group(2)), int(t.group(3)),
+                                     int(t.group(4)), t.group(5))
+KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (-?\d+) "
+                    r"cs: (\d+) knps: (\d+)$")
+
+# White mates with Ra8: the back rank is shut by black's own pawns.
+BACK_RANK_MATE = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"
+# Black to move is already mated (the same mate, played).
+BLACK_MATED = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"
+
+
+def expect(cond, message):
+    if not cond:
+        raise EngineError(message)
+
+
+def engine_move(e, timeout=60):
+    """Reads up to the move line; returns (number, move, thinking matches, other lines)."""
+    lines = e.read_until(lambda l: MOVE_LINE.match(l) is not None, timeout=timeout)
+    number, move = MOVE_LINE.match(lines[-1]).groups()
+    thinking = [THINKING.match(l) for l in lines[:-1] if THINKING.match(l)]
+    others = [l for l in lines[:-1] if not THINKING.match(l)]
+    return int(number), move, thinking, others
+
+
+def read_kibitz(e):
+    expect(e.read_line() == "", "an empty line comes before the kibitz")
+    k = KIBITZ.match(e.read_line() or "")
+    expect(k is not None, "kibitz line expected")
+    return tuple(int(x) for x in k.groups())
+
+
+def case_sd_1(engine):
+    with Engine(engine) as e:
+        e.send("sd 1")
+        e.send("go")
+        number, move, thinking, others = engine_move(e)
+        expect(number == 1 and not others, "move line %r, other lines %r" % (move, others))
+        expect(len(thinking) == 1 and thinking[0].group(1) == "1",
+               "one thinking line of depth 1: %r" % [t.group(0) for t in thinking])
+        expect(thinking_text(thinking[0]) == thinking[0].group(0),
+               "field widths: %r" % thinking[0].group(0))
+        expect(thinking[0].group(5).split()[0] == move, "the PV starts with the move played")
+        kibitz = read_kibitz(e)
+        expect(kibitz[0] == int(thinking[0].group(2)), "W is the score of depth 1")
+
+
+def case_mate_in_one(engine):
+    with Engine(engine) as e:
+        e.send("setboard " + BACK_RANK_MATE)
+        e.send("sd 20")
+        e.send("go")
+        number, move, thinking, others = engine_move(e)
+        expect(move == "a1a8", "mate played: %r" % move)
+        expect([(t.group(1), int(t.group(2))) for t in thinking] == [("1", 31999)],
+               "only depth 1, scored 31999: %r" % [t.group(0) for t in thinking])
+        expect(read_kibitz(e)[0] == 31999, "W of the mate")
+        expect(e.read_line() == "1-0 {White mates}", "result line after the move")
+
+
+def case_nopost(engine):
+    with Engine(engine) as e:
+        e.send("nopost")
+        e.send("sd 3")
+        e.send("go")
+        number, move, thinking, others = engine_move(e)
+        expect(not thinking and not others, "nothing before the move line: %r" % others)
+        rest = e.sync()
+        expect(rest == [], "no kibitz after the move line: %r" % rest)
+
+
+def case_black_reply_number(engine):
+    with Engine(engine) as e:
+        e.send("sd 2")
+        e.send("e2e4")
+        number, move, _, _ = engine_move(e)
+        expect(number == 1, "black's reply to 1.e4 carries number 1, got %d" % number)
+        read_kibitz(e)
+        e.send("d2d4")
+        number, _, _, _ = engine_move(e)
+        expect(number == 2, "black's second move carries 2, got %d" % number)
+
+
+def case_depth_zero_plays_first_legal_move(engine):
+    with Engine(engine) as e:
+        e.send("sd 0")
+        e.send("go")
+        number, move, thinking, others = engine_move(e)
+        expect(move == "a2a3" and not thinking, "first legal move, no search: %r" % move)
+        expect(read_kibitz(e)[:2] == (0, 0), "no score and no nodes")
+
+
+def case_depth_above_63(engine):
+    with Engine(engine) as e:
+        # Few pieces and a short clock: the iterations stop on time, never past depth 63.
+        e.send("setboard 8/8/4k3/8/8/4K3/4P3/8 w - - 0 1")
+        e.send("sd 500")
+        e.send("time 200")
+        e.send("go")
+        number, move, thinking, others = engine_move(e)
+        depths = [int(t.group(1)) for t in thinking]
+        expect(depths and max(depths) <= 63, "depths %r" % depths)
+        read_kibitz(e)
+        e.send("quit")
+        expect(e.wait() == 0, "exit status 0")
+
+
+def case_no_legal_move(engine):
+    with Engine(engine) as e:
+        e.send("setboard " + BLACK_MATED)
+        e.send("go")
+        lines = e.sync()
+        expect(lines == [], "nothing printed for a mated side: %r" % lines)
+        e.send("quit")
+        expect(e.wait() == 0, "exit status 0")
+
+
+def case_ponder_after_hard(engine):
+    with Engine(engine) as e:
+        # The engine plays black and white is to move: "hard" starts pondering at once.
+        e.send("hard")
+        line = e.read_line(timeout=30)
+        expect(line is not None and THINKING.match(line), "ponder thinking line: %r" % line)
+        start = time.monotonic()
+        e.send("quit")
+        rest = e.rest_of_output(timeout=10)
+        expect(not any(MOVE_LINE.match(l) for l in rest), "no move while pondering: %r" % rest)
+        expect(e.wait(timeout=10) == 0, "exit status 0")
+        expect(time.monotonic() - start < 5, "quit ends the ponder search at once")
+
+
+def case_ponder_after_own_move(engine):
+    with Engine(engine) as e:
+        e.send("sd 2")
+        e.send("hard")  # white, the opponent, is to move: the engine ponders
+        e.read_until(lambda l: THINKING.match(l) is not None, timeout=30)
+        e.send("e2e4")  # stops the ponder search; the engine then answers
+        number, move, _, _ = engine_move(e)
+        expect(number == 1, "answer to 1.e4")
+        read_kibitz(e)
+        # Right after its own move the engine ponders again without another line; with
+        # sd 2 that search ends by itself, printing thinking lines only.
+        lines = e.read_quiet(1.0)
+        expect(lines and all(THINKING.match(l) for l in lines),
+               "ponder lines after the move: %r" % lines)
+        e.send("quit")
+        expect(e.wait() == 0, "exit status 0")
+
+
+CASES = [case_sd_1, case_mate_in_one, case_nopost, case_black_reply_number,
+         case_depth_zero_plays_first_legal_move, case_depth_above_63, case_no_legal_move,
+         case_ponder_after_hard, case_ponder_after_own_move]
+
+
+def main():
+    engine = sys.argv[1]
+    failed = 0
+    for case in CASES:
+        try:
+            case(engine)
+            print("ok   %s" % case.__name__)
+        except EngineError as exc:
+            failed += 1
+            print("FAIL %s: %s" % (case.__name__, exc))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
