@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "board/fen.h"
+#include "board/tables.h"
+#include "search/control.h"
+#include "shell/commands.h"
+#include "shell/driver.h"
+
+namespace {
+
+const bool tables_ready = (init_tables(), init_square_bonus_tables(), true);
+
+struct AllotmentCase {
+    const char* name;
+    const char* fen;  // its full-move number says how many moves were played
+    int clock, moves, increment, ponder;
+    int64_t allotment, hard_limit;
+};
+
+const AllotmentCase kAllotmentCases[] = {
+    {"40 moves, first move", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 30000, 40, 0, 0,
+     300000 / 41, 60000},
+    {"40 moves, black's first move", "4k3/8/8/8/8/8/8/4K3 b - - 0 1", 30000, 40, 0, 0,
+     300000 / 41, 60000},
+    {"40 moves, at move 40", "4k3/8/8/8/8/8/8/4K3 w - - 0 40", 30000, 40, 0, 0,
+     300000 / 2, 60000},
+    {"40 moves, at move 41 a new control", "4k3/8/8/8/8/8/8/4K3 w - - 0 41", 30000, 40, 0, 0,
+     300000 / 41, 60000},
+    {"whole game, 2 s increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 30000, 0, 2, 0,
+     300000 / 32 + 2000, 90000},
+    {"negative moves count as the whole game", "4k3/8/8/8/8/8/8/4K3 w - - 0 9", 30000, -3, 0, 0,
+     300000 / 32, 60000},
+    {"pondering ignores the clock", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 500, 0, 0, 1,
+     999999990 / 32, 199999998},
+    // The clock times ten no longer fits 32 bits.
+    {"huge clock", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 300000000, 0, 0, 0,
+     3000000000LL / 32, 600000000},
+};
+
+TEST(Driver, TimeAllotment) {
+    for (const auto& c : kAllotmentCases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.name;
+        time_left = c.clock;
+        level_moves = c.moves;
+        level_increment = c.increment;
+        start_computation(c.ponder);
+        EXPECT_EQ(time_allotment, c.allotment) << c.name;
+        EXPECT_EQ(time_hard_limit, c.hard_limit) << c.name;
+    }
+    time_left = 30000;
+    level_moves = 0;
+    level_increment = 0;
+}
+
+TEST(Driver, ComputationStartsFromCleanCounters) {
+    node_count = qnode_count = 123;
+    eval_count = 7;
+    abort_search = 1;
+    iteration_depth = 9;
+    iteration_score[0] = 55;
+    start_computation(0);
+    EXPECT_EQ(node_count, 0u);
+    EXPECT_EQ(qnode_count, 0u);
+    EXPECT_EQ(eval_count, 0);
+    EXPECT_EQ(abort_search, 0);
+    EXPECT_EQ(iteration_depth, 0);
+    EXPECT_EQ(iteration_score[0], 0);
+}
+
+TEST(Driver, IterationsLeaveALegalMoveOfThisPosition) {
+    int post = post_enabled;
+    post_enabled = 0;
+    time_left = 30000;
+    // A root move from another position must not survive a computation without depth.
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), 0);
+    start_computation(0);
+    run_iterations(2, 0);
+    ASSERT_NE(pv_moves[0][0], NO_MOVE);
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K2R b - - 0 1"), 0);
+    start_computation(0);
+    run_iterations(0, 0);
+    EXPECT_EQ(iteration_depth, 1);
+    EXPECT_EQ(move_side(pv_moves[0][0]), BLACK);
+    EXPECT_EQ(move_piece(pv_moves[0][0]), KING);
+
+    // A mate in one ends the iterations at depth 1 even with no depth limit to speak of.
+    ASSERT_GE(setup_position("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"), 0);
+    start_computation(0);
+    run_iterations(1000, 0);
+    EXPECT_EQ(iteration_depth, 1);
+    EXPECT_EQ(iteration_score[1], 31999);
+    post_enabled = post;
+}
+
+}  // namespace
