@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/fen.h"
+#include "board/tables.h"
+#include "shell/commands.h"
+
+namespace {
+
+const bool tables_ready = (init_tables(), true);
+
+const char* const kFeature =
+    "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
+
+// Makes `text` the whole of standard input.
+void feed(const std::string& text) {
+    char path[] = "/tmp/quorvane-commands-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+    close(fd);
+    ASSERT_NE(freopen(path, "rb", stdin), nullptr);
+    unlink(path);  // stdin keeps it open; nothing is left behind
+}
+
+// Runs read_command on the fed input; its output goes to *printed.
+int command(std::string* printed) {
+    testing::internal::CaptureStdout();
+    int code = read_command();
+    fflush(stdout);
+    *printed = testing::internal::GetCapturedStdout();
+    return code;
+}
+
+struct Settings {
+    int engine_side, max_depth, time_left, level_moves, level_increment, ponder, post;
+};
+
+// Values no command produces, so an unchanged setting is told from a changed one.
+constexpr Settings kBefore = {5, 32, 30000, 7, 3, 2, 2};
+
+void apply(const Settings& s) {
+    engine_side = s.engine_side;
+    max_depth = s.max_depth;
+    time_left = s.time_left;
+    level_moves = s.level_moves;
+    level_increment = s.level_increment;
+    ponder_enabled = s.ponder;
+    post_enabled = s.post;
+}
+
+struct CommandCase {
+    const char* input;
+    int code;
+    const char* output;
+    Settings after;
+    Side side_to_move;
+};
+
+const CommandCase kCommandCases[] = {
+    {"xboard\n", -1, kFeature, kBefore, WHITE},
+    {"xboard\r\n", -1, kFeature, kBefore, WHITE},
+    {"quit\n", -2, "", kBefore, WHITE},
+    {"", -2, "", kBefore, WHITE},  // end of input acts as quit
+    {"force\n", -1, "", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"go\n", -1, "", {0, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"goodbye\n", -1, "", {0, 32, 30000, 7, 3, 2, 2}, WHITE},  // two characters compared
+    {"new\n", -1, "", {1, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd 6\n", -1, "", {5, 6, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd 6\r\n", -1, "", {5, 6, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd  12\n", -1, "", {5, 12, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd\n", -1, "", kBefore, WHITE},
+    {"sd", -1, "", kBefore, WHITE},     // ends before the argument offset
+    {"sd5\n", -1, "", kBefore, WHITE},  // the argument starts at the fourth character
+    {"sd x\n", -1, "", kBefore, WHITE},
+    {"time 12345\n", -1, "", {5, 32, 12345, 7, 3, 2, 2}, WHITE},
+    {"time\n", -1, "", kBefore, WHITE},
+    {"level 40 5 0\n", -1, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},
+    {"level 0 5 12\n", -1, "", {5, 32, 30000, 0, 12, 2, 2}, WHITE},
+    {"level 0 2:30 10\n", -1, "", {5, 32, 30000, 0, 3, 2, 2}, WHITE},
+    {"hard\n", 0, "", {5, 32, 30000, 7, 3, 1, 2}, WHITE},
+    {"easy\n", -1, "", {5, 32, 30000, 7, 3, 0, 2}, WHITE},
+    {"post\n", -1, "", {5, 32, 30000, 7, 3, 2, 1}, WHITE},
+    {"nopost\n", -1, "", {5, 32, 30000, 7, 3, 2, 0}, WHITE},
+    {"result 1-0 {White mates}\n", -1, "", kBefore, WHITE},
+    {"undo\n", -1, "", kBefore, WHITE},
+    {"otim 1000\n", -1, "", kBefore, WHITE},
+    {"computer\n", -1, "", kBefore, WHITE},
+    {"protover 2\n", -1, "", kBefore, WHITE},
+    {"accepted setboard\n", -1, "", kBefore, WHITE},
+    {"random\n", -1, "", kBefore, WHITE},
+    {"rating 2000 1800\n", -1, "", kBefore, WHITE},
+    {"name Somebody\n", -1, "", kBefore, WHITE},
+    {"hello\n", -1, "UNKNOWN COMMAND: hello\n\n", kBefore, WHITE},
+    {"ping 1\n", -1, "UNKNOWN COMMAND: ping 1\n\n", kBefore, WHITE},
+    {"remove\n", -1, "UNKNOWN COMMAND: remove\n\n", kBefore, WHITE},
+    {"hello\r\n", -1, "UNKNOWN COMMAND: hello\r\n\n", kBefore, WHITE},
+    {"\n", -1, "UNKNOWN COMMAND: \n\n", kBefore, WHITE},
+    {"e2e4\n", 0, "", kBefore, BLACK},
+    {"e2e5\n", -1, "UNKNOWN COMMAND: e2e5\n\n", kBefore, WHITE},
+    {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n", -1, "", kBefore, BLACK},
+    {"setboard junk\n", -1, "tellusererror Illegal position\n", kBefore, WHITE},
+    {"setboard\n", -1, "tellusererror Illegal position\n", kBefore, WHITE},
+};
+
+TEST(ReadCommand, EachCommandOfTheTable) {
+    for (const CommandCase& c : kCommandCases) {
+        ASSERT_GE(setup_position(INITIAL_FEN), 0);
+        apply(kBefore);
+        feed(c.input);
+        std::string printed;
+        int code = command(&printed);
+        const Settings& a = c.after;
+        std::string name = "input \"" + std::string(c.input) + "\"";
+        EXPECT_EQ(code, c.code) << name;
+        EXPECT_EQ(printed, c.output) << name;
+        EXPECT_EQ(engine_side, a.engine_side) << name;
+        EXPECT_EQ(max_depth, a.max_depth) << name;
+        EXPECT_EQ(time_left, a.time_left) << name;
+        EXPECT_EQ(level_moves, a.level_moves) << name;
+        EXPECT_EQ(level_increment, a.level_increment) << name;
+        EXPECT_EQ(ponder_enabled, a.ponder) << name;
+        EXPECT_EQ(post_enabled, a.post) << name;
+        EXPECT_EQ(board.side_to_move, c.side_to_move) << name;
+    }
+}
+
+TEST(ReadCommand, LongLineIsReadAsTwo) {
+    ASSERT_GE(setup_position(INITIAL_FEN), 0);
+    feed(std::string(300, 'x') + "\n");
+    std::string printed;
+    EXPECT_EQ(command(&printed), -1);
+    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(LINE_BUFFER - 2, 'x') + "\n");
+    EXPECT_EQ(command(&printed), -1);
+    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(300 - (LINE_BUFFER - 2), 'x') + "\n\n");
+    EXPECT_EQ(command(&printed), -2);
+}
+
+TEST(ReadLine, SplitsAtTheBufferAndKeepsTheLineEnd) {
+    feed(std::string(254, 'a') + "\n" + std::string(255, 'b') + "\nlast");
+    char buf[LINE_BUFFER];
+    ASSERT_TRUE(read_line(buf, stdin));
+    EXPECT_EQ(std::string(buf), std::string(254, 'a'));  // exactly full: the line end waits
+    ASSERT_TRUE(read_line(buf, stdin));
+    EXPECT_EQ(std::string(buf), "\n");
+    ASSERT_TRUE(read_line(buf, stdin));
+    EXPECT_EQ(std::string(buf), std::string(254, 'b'));
+    ASSERT_TRUE(read_line(buf, stdin));
+    EXPECT_EQ(std::string(buf), "b\n");
+    ASSERT_TRUE(read_line(buf, stdin));
+    EXPECT_EQ(std::string(buf), "last");  // a last line without its line end
+    EXPECT_FALSE(read_line(buf, stdin));
+}
+
+TEST(InputAvailable, PlainFileCountsAsPending) {
+    // A plain file always reads as ready, so a search fed from one stops at its first
+    // poll, and the read that follows finds the line (or the end).
+    feed("");
+    int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(dup2(fileno(stdin), 0), 0);
+    EXPECT_NE(input_available(), 0u);
+    dup2(saved, 0);
+    close(saved);
+}
+
+}  // namespace
