@@ -1,0 +1,285 @@
+"""The xboard conversation end to end: the command table, the answers to lines that are
+no command, robustness against bad input, the command line, and the result lines of
+games played into the engine in force mode.
+
+    python3 test_protocol.py ENGINE_PATH
+"""
+
+import os
+import random
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from engine_pipe import Engine, run_engine  # noqa: E402
+
+ENGINE = None
+FEATURE = 'feature setboard=1 myname="Quorvane 5.2.2 Wv" colors=0 done=1'
+THINKING = re.compile(r"^ *(\d+) +-?\d+ +\d+ +\d+  ")
+MOVE_LINE = re.compile(r"^\d+\. \.\.\. [a-h][1-8][a-h][1-8][nbrq]?$")
+# Two pawns against a bare king: nothing to find quickly, nothing ends the search early.
+QUIET = "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1"
+
+
+def depths(lines):
+    return [int(m.group(1)) for m in map(THINKING.match, lines) if m]
+
+
+def think(e, timeout=30):
+    """Reads the engine's lines up to and including its move line."""
+    return e.read_until(lambda line: MOVE_LINE.match(line) is not None, timeout)
+
+
+class Startup(unittest.TestCase):
+    def test_feature_line_then_quit(self):
+        status, out, err = run_engine(ENGINE, "xboard\nquit\n")
+        self.assertEqual((status, out, err), (0, FEATURE + "\n", ""))
+
+    def test_end_of_input_acts_as_quit(self):
+        for data in ("xboard", "xboard\n", "", "xboard\r\n"):
+            status, out, _ = run_engine(ENGINE, data)
+            self.assertEqual(status, 0, repr(data))
+            self.assertEqual(out, FEATURE + "\n" if data else "", repr(data))
+
+    def test_every_xboard_line_is_answered(self):
+        status, out, _ = run_engine(ENGINE, "xboard\nprotover 2\nxboard\n")
+        self.assertEqual((status, out), (0, (FEATURE + "\n") * 2))
+
+
+class CommandTable(unittest.TestCase):
+    def setUp(self):
+        self.e = Engine(ENGINE)
+        self.e.send("force")
+
+    def tearDown(self):
+        self.e.close()
+
+    def test_ignored_words_are_silent(self):
+        for line in ("result 1-0 {White mates}", "undo", "otim 1200", "computer",
+                     "protover 2", "accepted setboard", "random", "rating 2100 1900",
+                     "name Someone", "level 40 5 0", "level 0 2:30 10", "time 12345",
+                     "sd 6", "sd", "easy", "post", "nopost", "force"):
+            self.e.send(line)
+        self.assertEqual(self.e.sync(), [])
+
+    def test_unknown_lines_are_answered(self):
+        for line in ("hello", "ping 1", "remove", "white", "?"):
+            self.e.send(line)
+            self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + line, ""], line)
+
+    def test_illegal_move_is_refused_on_both_streams(self):
+        self.e.send("e2e5")
+        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: e2e5", ""])
+        self.e.send("quit")
+        self.assertEqual(self.e.wait(), 0)
+        self.assertIn("Illegal move: e2e5", self.e.stderr_lines())
+
+    def test_long_line_is_read_as_two(self):
+        self.e.send("y" * 300)
+        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + "y" * 254,
+                                         "UNKNOWN COMMAND: " + "y" * 46, ""])
+
+    def test_refused_position(self):
+        self.e.send("setboard 8/8/8/8/8/8/8/8 w - - 0 1")  # no kings
+        self.assertEqual(self.e.sync(), ["tellusererror Illegal position"])
+        self.e.send("e4")  # the board is still the initial one
+        self.assertEqual(self.e.sync(), [])
+
+    def test_sd_limits_the_depth(self):
+        self.e.send("setboard " + QUIET)
+        self.e.send("sd 3")
+        self.e.send("go")
+        self.assertEqual(max(depths(think(self.e))), 3)
+        self.e.send("force")
+        self.e.send("sd")  # no argument: the limit stays
+        self.e.send("setboard " + QUIET)
+        self.e.send("go")
+        self.assertEqual(max(depths(think(self.e))), 3)
+        self.e.send("force")
+        self.e.send("sd 5")
+        self.e.send("setboard " + QUIET)
+        self.e.send("go")
+        self.assertEqual(max(depths(think(self.e))), 5)
+
+    def test_time_limits_the_search(self):
+        # A hundredth of a second on the clock: the deep limit is never reached.
+        self.e.send("sd 40")
+        self.e.send("time 1")
+        self.e.send("go")
+        lines = think(self.e, timeout=20)
+        self.assertLess(max(depths(lines) or [0]), 40)
+
+    def test_post_and_nopost(self):
+        self.e.send("sd 2")
+        self.e.send("nopost")
+        self.e.send("setboard " + QUIET)
+        self.e.send("go")
+        lines = think(self.e)
+        self.assertEqual(len(lines), 1, lines)  # only the move line
+        self.assertEqual(self.e.sync(), [])  # and no kibitz after it
+        self.e.send("force")
+        self.e.send("post")
+        self.e.send("setboard " + QUIET)
+        self.e.send("go")
+        self.assertEqual(depths(think(self.e)), [1, 2])
+        rest = self.e.sync()
+        self.assertEqual(rest[0], "")
+        self.assertTrue(rest[1].startswith("kibitz W: "), rest)
+
+    def test_force_records_and_go_moves(self):
+        for move in ("e4", "e5", "Nf3"):
+            self.e.send(move)
+        self.assertEqual(self.e.sync(), [])
+        self.e.send("sd 2")
+        self.e.send("go")  # black to move: the engine answers for black
+        self.assertTrue(think(self.e)[-1].startswith("2. ... "))
+        self.e.read_until("kibitz ")
+        self.e.send("Nc3")  # the engine still plays black
+        self.assertTrue(think(self.e)[-1].startswith("3. ... "))
+
+    def test_new_plays_black_from_the_start(self):
+        self.e.send("e4")
+        self.e.send("sd 2")
+        self.e.send("new")
+        self.assertEqual(self.e.sync(), [])
+        self.e.send("e4")  # legal again: the board is back at the start
+        self.assertTrue(think(self.e)[-1].startswith("1. ... "))
+
+    def test_hard_ponders_and_easy_stops(self):
+        # No book in the working directory: the engine, playing black after "new",
+        # ponders white's position as soon as "hard" arrives.
+        self.e.send("new")
+        self.e.send("sd 3")
+        self.e.send("hard")
+        lines = self.e.read_until(lambda line: depths([line]) == [3])
+        self.assertFalse(any(MOVE_LINE.match(line) for line in lines), lines)
+        self.assertEqual(self.e.sync(), [])  # pondering prints no move
+        self.e.send("easy")
+        self.e.send("e4")
+        think(self.e)
+        self.e.read_until("kibitz ")
+        self.assertEqual(self.e.sync(), [])  # no pondering after the engine's move
+
+
+class CommandLine(unittest.TestCase):
+    def test_depth_and_position(self):
+        with Engine(ENGINE, args=["-sd", "2", QUIET]) as e:
+            self.assertEqual(e.sync(), [])  # force mode: no move on its own
+            e.send("go")
+            self.assertEqual(max(depths(think(e))), 2)
+
+    def test_three_characters_compared(self):
+        with Engine(ENGINE, args=["-sdx", "1", QUIET, "ignored"]) as e:
+            e.send("go")
+            self.assertEqual(depths(think(e)), [1])
+
+    def test_refused_position(self):
+        with Engine(ENGINE, args=["-sd", "1", "not a position"]) as e:
+            self.assertEqual(e.sync(), ["tellusererror Illegal position"])
+            e.send("e4")  # still the initial position, in force mode
+            self.assertEqual(e.sync(), [])
+
+
+def random_lines(rng, n):
+    """Lines that never start a computation: random bytes that begin with no lower-case
+    letter, move-shaped text, and words that are no command."""
+    commands = ("go", "new", "quit", "hard", "xboard")
+    files, ranks = "abcdefgh", "12345678"
+    out = []
+    while len(out) < n:
+        kind = rng.randrange(3)
+        if kind == 0:
+            body = bytes(rng.randrange(256) for _ in range(rng.randrange(40)))
+            body = body.replace(b"\n", b" ")
+            if body and 97 <= body[0] <= 122:
+                body = b"#" + body
+            out.append(body)
+        elif kind == 1:
+            text = rng.choice(["%s%s%s%s", "N%s%s", "%sx%s%s", "O-O", "O-O-O", "%s%s=Q",
+                               "B%sx%s%s+", "R%s%s#", "K%s%s"])
+            count = text.count("%s")
+            squares = [rng.choice(files) if i % 2 == 0 else rng.choice(ranks)
+                       for i in range(count)]
+            out.append((text % tuple(squares)).encode())
+        else:
+            word = "".join(rng.choice("abcdefghijklmnopqrstuvwxyz ")
+                           for _ in range(rng.randrange(1, 20)))
+            if not word.startswith(commands):
+                out.append(word.encode())
+    return out
+
+
+class BadInput(unittest.TestCase):
+    def test_binary_garbage(self):
+        rng = random.Random(7)
+        garbage = bytes(rng.randrange(256) for _ in range(20000))
+        # A first byte that is no lower-case letter keeps commands such as "go" out.
+        status, out, _ = run_engine(ENGINE, b"force\n#" + garbage + b"\nxboard\nquit\n",
+                                    timeout=60)
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith(FEATURE + "\n"))
+
+    def test_nul_bytes_and_crlf(self):
+        data = b"force\r\n\x00\x00xboard\r\n\x00go\n\r\ne4\x00e5\nxboard\r\nquit\r\n"
+        status, out, _ = run_engine(ENGINE, data)
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith(FEATURE + "\n"), out)
+
+    def test_many_random_lines_in_force_mode(self):
+        lines = random_lines(random.Random(11), 100000)
+        data = b"force\n" + b"\n".join(lines) + b"\nxboard\nquit\n"
+        status, out, _ = run_engine(ENGINE, data, timeout=300)
+        self.assertEqual(status, 0)
+        self.assertTrue(out.endswith(FEATURE + "\n"), out[-300:])
+
+    def test_closed_stdin_mid_line(self):
+        status, out, _ = run_engine(ENGINE, "force\nxbo")
+        self.assertEqual((status, out), (0, "UNKNOWN COMMAND: xbo\n"))
+
+    def test_closed_stdin_while_thinking(self):
+        # The hang-up stops the search at its next poll; the engine plays and leaves.
+        with Engine(ENGINE) as e:
+            e.send("sd 40")
+            e.send("go")
+            e.read_line(timeout=30)
+            e.close_stdin()
+            self.assertEqual(e.wait(timeout=60), 0)
+
+
+# Force-mode games: (name, record, moves, the one line printed after the last move).
+GAME_ENDS = [
+    ("repetition at the tenth ply", None,
+     "e4 e5 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8", "1/2-1/2 {Draw by Repetition}"),
+    ("the same position twice", None, "e4 e5 Nf3 Nf6 Ng1 Ng8", None),
+    ("fifty moves even when mating", "7k/8/6K1/8/8/8/8/R7 w - - 99 80", "Ra8",
+     "1/2-1/2 {Draw by Fifty Move Rule}"),
+    ("white mates", "7k/8/6K1/8/8/8/8/R7 w - - 98 80", "Ra8", "1-0 {White mates}"),
+    ("black mates", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "Ra1", "0-1 {Black mates}"),
+    ("stalemate", "7k/8/6K1/8/8/8/8/5Q2 w - - 0 1", "Qf7", "1/2-1/2 {Stalemate}"),
+    ("bishop against knight after a capture", "4k2n/8/8/8/8/2p5/8/B3K3 w - - 0 1", "Bxc3",
+     "1/2-1/2 {Insufficient material}"),
+    ("two bishops against a king", "4k3/8/8/8/8/8/2p5/BB2K3 w - - 0 1", "Bxc2", None),
+]
+
+
+class GameEnd(unittest.TestCase):
+    def test_result_lines(self):
+        for name, record, moves, result in GAME_ENDS:
+            with self.subTest(name), Engine(ENGINE) as e:
+                e.send("force")
+                if record:
+                    e.send("setboard " + record)
+                *before, last = moves.split()
+                for move in before:
+                    e.send(move)
+                self.assertEqual(e.sync(), [], "before the last move")
+                e.send(last)
+                self.assertEqual(e.sync(), [result] if result else [])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_protocol.py ENGINE_PATH")
+    ENGINE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=1)
