@@ -75,7 +75,7 @@ void print_speed(uint64_t nodes, uint64_t ms) {
 
 int run_divide(int depth, const char* fen) {
     if (setup_position(fen) < 0) {
-        printf("Bad FEN: %s\n", fen);
+        fprintf(stderr, "Bad FEN: %s\n", fen);
         return 2;
     }
     const Side side = board.side_to_move;
@@ -146,7 +146,7 @@ void check_line(char* line, long long max_nodes, int& passed, int& failed,
 int run_suite(const char* path, long long max_nodes) {
     FILE* file = fopen(path, "r");
     if (!file) {
-        printf("Cannot read the suite file: %s\n", path);
+        fprintf(stderr, "Cannot read the suite file: %s\n", path);
         return 2;
     }
     int passed = 0, failed = 0;
@@ -164,7 +164,7 @@ int run_suite(const char* path, long long max_nodes) {
 }
 
 int usage() {
-    printf("usage: quorvane-perft DEPTH [FEN] | --suite FILE [--max-nodes N]\n");
+    fprintf(stderr, "usage: quorvane-perft DEPTH [FEN] | --suite FILE [--max-nodes N]\n");
     return 2;
 }
 
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
             if (strcmp(argv[3], "--max-nodes") != 0) return usage();
             max_nodes = parse_number(argv[4], 0, 1000000000000000000LL);
             if (max_nodes < 0) {
-                printf("Bad node limit: %s\n", argv[4]);
+                fprintf(stderr, "Bad node limit: %s\n", argv[4]);
                 return 2;
             }
         }
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
 
     const long long depth = parse_number(argv[1], 1, PLY_LIMIT);
     if (depth < 0) {
-        printf("Bad depth: %s (1 to %d)\n", argv[1], PLY_LIMIT);
+        fprintf(stderr, "Bad depth: %s (1 to %d)\n", argv[1], PLY_LIMIT);
         return 2;
     }
     // The FEN may come as one argument or as its six fields.
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; i++) {
             const size_t len = strlen(argv[i]);
             if (used + len + 2 > sizeof fen) {
-                printf("Bad FEN: too long\n");
+                fprintf(stderr, "Bad FEN: too long\n");
                 return 2;
             }
             if (used) fen[used++] = ' ';
