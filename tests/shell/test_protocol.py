@@ -277,6 +277,16 @@ class GameEnd(unittest.TestCase):
                 e.send(last)
                 self.assertEqual(e.sync(), [result] if result else [])
 
+    def test_no_move_past_the_last_ply(self):
+        # Ply 1982 with white to move: one more move reaches the last ply the game may
+        # hold; the next is refused like any line that is no legal move.
+        with Engine(ENGINE) as e:
+            e.send("force")
+            e.send("setboard 4k3/8/8/8/8/8/8/4KQ2 w - - 0 992")
+            e.send("Qf2")
+            e.send("Kd7")
+            self.assertEqual(e.sync(), ["UNKNOWN COMMAND: Kd7", ""])
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
