@@ -161,6 +161,14 @@ class CommandTable(unittest.TestCase):
         self.e.read_until("kibitz ")
         self.assertEqual(self.e.sync(), [])  # no pondering after the engine's move
 
+    def test_quit_while_pondering(self):
+        self.e.send("new")
+        self.e.send("sd 40")
+        self.e.send("hard")
+        self.e.read_until(lambda line: THINKING.match(line) is not None)
+        self.e.send("quit")  # stops the ponder search at its next poll
+        self.assertEqual(self.e.wait(timeout=60), 0)
+
 
 class CommandLine(unittest.TestCase):
     def test_depth_and_position(self):
