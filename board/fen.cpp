@@ -11,9 +11,7 @@
 
 namespace {
 
-// Bounds that keep the game counter's fields apart: the ply must stay below the size of
-// key_history, and the clock must not overflow the 32-bit counter.
-constexpr int MAX_SETUP_PLY = KEY_HISTORY_SIZE - 2;
+// The clock must not overflow the 32-bit game counter.
 constexpr long MAX_HALF_MOVE_CLOCK = 1 << 19;
 
 // One blank-separated field of the record, copied into storage of `size` bytes. Returns
@@ -155,7 +153,7 @@ int setup_position(const char* text) {
     ok = ok && !square_attacked(waiting, board.king_square[waiting]);
     ok = ok && material_possible(WHITE) && material_possible(BLACK);
     ok = ok && half_moves >= 0 && half_moves <= MAX_HALF_MOVE_CLOCK &&
-         2 * (full_moves - 1) + board.side_to_move <= MAX_SETUP_PLY;
+         2 * (full_moves - 1) + board.side_to_move <= GAME_PLY_LIMIT;
     if (!ok) {
         board = previous;
         return -1;
@@ -177,8 +175,10 @@ int setup_position(const char* text) {
     board.game_counter = board.side_to_move + (int32_t)half_moves * CLOCK_UNIT +
                          2 * (int32_t)full_moves - 2;
     const int ply = game_ply(board.game_counter);
-    // Keys of an earlier game must not count as repetitions of the new position.
+    // Keys of an earlier game must not count as repetitions of the new position, and the
+    // set-up position itself is the first of the game's positions that can repeat.
     for (int i = 0; i < ply; i++) board.key_history[i] = 0;
+    board.key_history[ply] = history_key(board.side_to_move);
     book_active = 0;
     return ply;
 }

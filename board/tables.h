@@ -118,10 +118,12 @@ inline int lowest_square(Bitboard b) {
     return (int8_t)(low_bit16[b >> 48] | 48);
 }
 
-// Removes the lowest square from a non-empty set and returns it.
+// Removes the lowest square from a non-empty set and returns it. Clearing the bit by
+// arithmetic rather than through square_bit lets the next step start before this one's
+// table load has finished; every walk over a set goes this way.
 inline Square pop_lowest_square(Bitboard& b) {
     Square s = lowest_square(b);
-    b ^= square_bit[s];
+    b &= b - 1;
     return s;
 }
 

@@ -83,6 +83,10 @@ constexpr int full_move_number(int counter) { return ((counter >> 1) & 1023) + 1
 
 // One entry per value of the ply field.
 constexpr int KEY_HISTORY_SIZE = 2048;
+// The last ply a game can reach. Beyond it a search, which goes up to 63 plies deeper and
+// makes moves there, would run out of the 11-bit ply field and of key_history, so the
+// game refuses further moves and no position is set up past it.
+constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 65;
 
 // The one board state. The game and the search both work on this single instance; the
 // search plays its moves on it and takes them back, so it is left as it was found.

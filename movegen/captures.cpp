@@ -48,7 +48,7 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
         Bitboard captures = king_attacks[king] & opp;
         const Move base = move_base(king, KING, side);
         while (captures) {
-            Square t = take_lowest_square(captures);
+            Square t = pop_lowest_square(captures);
             if (!square_attacked(side, t))
                 list[count++] = with_captured(with_to(base, t), piece_at(t));
         }
@@ -59,7 +59,7 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
     const int last_rank = side == WHITE ? 6 : 1;  // the rank before promotion
 
     for (Bitboard set = pawns & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         Bitboard captures = pawn_capture_mask[0][side][s] & opp;
         if (rank_of(s) == last_rank) {
             add_moves(list, count, queen_promotion_base(s, side), captures,
@@ -80,7 +80,7 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
     }
 
     for (Bitboard set = pawns & pinned; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         Bitboard pushes = 0, captures = 0;
         const PinLine line = pin_line(s, king);
         switch (line) {
@@ -105,19 +105,19 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
     }
 
     for (Bitboard set = board.piece_sets[KNIGHT] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         add_moves(list, count, move_base(s, KNIGHT, side), knight_attacks[s] & opp, 0);
     }
     for (Bitboard set = board.piece_sets[BISHOP] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         add_moves(list, count, move_base(s, BISHOP, side), bishop_attacks(s, occ) & opp, 0);
     }
     for (Bitboard set = board.piece_sets[ROOK] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         add_moves(list, count, move_base(s, ROOK, side), rook_attacks(s, occ) & opp, 0);
     }
     for (Bitboard set = board.piece_sets[QUEEN] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         add_moves(list, count, move_base(s, QUEEN, side), queen_attacks(s, occ) & opp, 0);
     }
 
@@ -125,7 +125,7 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
     const Bitboard sliders = board.piece_sets[BISHOP] | board.piece_sets[ROOK] |
                              board.piece_sets[QUEEN];
     for (Bitboard set = sliders & pinned; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         const PieceKind kind = piece_at(s);
         Bitboard targets = 0;
         switch (pin_line(s, king)) {

@@ -43,12 +43,12 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
         Bitboard captures = targets & opp, quiet = targets & empty;
         const Move base = move_base(king, KING, side);
         while (captures) {
-            Square t = take_lowest_square(captures);
+            Square t = pop_lowest_square(captures);
             if (!square_attacked(side, t))
                 list[count++] = with_captured(with_to(base, t), piece_at(t));
         }
         while (quiet) {
-            Square t = take_lowest_square(quiet);
+            Square t = pop_lowest_square(quiet);
             if (!square_attacked(side, t)) list[count++] = with_to(base, t);
         }
         board.side_sets[side] ^= square_bit[king];
@@ -78,7 +78,7 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
             movable;
         const PieceKind taken = piece_at(checker);
         while (capturers) {
-            const Square c = take_lowest_square(capturers);
+            const Square c = pop_lowest_square(capturers);
             const PieceKind kind = piece_at(c);
             if (kind == PAWN && rank_of(c) == last_rank)
                 add_pawn_promotions(list, count, c, side, checkers, 0);
@@ -93,7 +93,7 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
     if (ep && (checkers & pawns)) {
         Bitboard takers = pawn_capture_mask[0][side ^ 1][ep] & pawns & movable;
         while (takers) {
-            const Square p = take_lowest_square(takers);
+            const Square p = pop_lowest_square(takers);
             add_moves(list, count, move_base(p, PAWN, side), square_bit[ep], 0);
         }
     }
@@ -108,12 +108,12 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
     const int double_step_rank = side == WHITE ? 3 : 4;
     Bitboard blocks = squares_between(king, checker, occ);
     while (blocks) {
-        const Square x = take_lowest_square(blocks);
+        const Square x = pop_lowest_square(blocks);
         Bitboard movers = ((bishop_attacks(x, occ) & diagonal_movers) |
                            (rook_attacks(x, occ) & line_movers) | (knight_attacks[x] & knights)) &
                           movable;
         while (movers) {
-            const Square m = take_lowest_square(movers);
+            const Square m = pop_lowest_square(movers);
             list[count++] = with_to(move_base(m, piece_at(m), side), x);
         }
         const int b = x - step;

@@ -68,12 +68,12 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
         Bitboard captures = targets & opp, quiet = targets & empty;
         const Move base = move_base(king, KING, side);
         while (captures) {
-            Square t = take_lowest_square(captures);
+            Square t = pop_lowest_square(captures);
             if (!square_attacked(side, t))
                 list[count++] = with_captured(with_to(base, t), piece_at(t));
         }
         while (quiet) {
-            Square t = take_lowest_square(quiet);
+            Square t = pop_lowest_square(quiet);
             if (!square_attacked(side, t)) list[count++] = with_to(base, t);
         }
     }
@@ -86,7 +86,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
 
     // Unpinned pawns.
     for (Bitboard set = pawns & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         Bitboard pushes = pawn_push_mask[side][s] & empty;
         Bitboard captures = pawn_capture_mask[0][side][s] & opp;
         if (pushes && rank_of(s) == start_rank)
@@ -112,7 +112,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     // Pinned pawns move only along the pin: forward on a file, by the one capture on
     // the pin's diagonal (the pinner itself, or en passant onto that diagonal).
     for (Bitboard set = pawns & pinned; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         Bitboard pushes = 0, captures = 0;
         const PinLine line = pin_line(s, king);
         switch (line) {
@@ -140,7 +140,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
 
     // Knights; a pinned knight can never stay on its line, so it has no moves.
     for (Bitboard set = board.piece_sets[KNIGHT] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         const Bitboard targets = knight_attacks[s];
         add_moves(list, count, move_base(s, KNIGHT, side), targets & opp, targets & empty);
     }
@@ -148,20 +148,20 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     // Rooks, each followed by the castling it enables.
     const int rights = board.castle_ep_flags & castle_rights_of(side);
     for (Bitboard set = board.piece_sets[ROOK] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         const Bitboard targets = rook_attacks(s, occ);
         add_moves(list, count, move_base(s, ROOK, side), targets & opp, targets & empty);
         if (rights) add_castling(list, count, side, s, occ, rights);
     }
 
     for (Bitboard set = board.piece_sets[BISHOP] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         const Bitboard targets = bishop_attacks(s, occ);
         add_moves(list, count, move_base(s, BISHOP, side), targets & opp, targets & empty);
     }
 
     for (Bitboard set = board.piece_sets[QUEEN] & free; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         const Bitboard targets = queen_attacks(s, occ);
         add_moves(list, count, move_base(s, QUEEN, side), targets & opp, targets & empty);
     }
@@ -172,7 +172,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     const Bitboard sliders = board.piece_sets[BISHOP] | board.piece_sets[ROOK] |
                              board.piece_sets[QUEEN];
     for (Bitboard set = sliders & pinned; set;) {
-        const Square s = take_lowest_square(set);
+        const Square s = pop_lowest_square(set);
         const PieceKind kind = piece_at(s);
         Bitboard targets = 0;
         switch (pin_line(s, king)) {

@@ -10,7 +10,7 @@ void add_pawn_promotions(Move* list, int& count, Square from, Side side,
                          Bitboard capture_targets, Bitboard quiet_targets) {
     const Move base = move_base(from, PAWN, side);
     while (capture_targets) {
-        Square t = take_lowest_square(capture_targets);
+        Square t = pop_lowest_square(capture_targets);
         Move p = with_captured(with_to(base, t), piece_at(t));
         list[count++] = with_promotion(p, QUEEN);
         list[count++] = with_promotion(p, KNIGHT);
@@ -18,7 +18,7 @@ void add_pawn_promotions(Move* list, int& count, Square from, Side side,
         list[count++] = with_promotion(p, BISHOP);
     }
     while (quiet_targets) {
-        Square t = take_lowest_square(quiet_targets);
+        Square t = pop_lowest_square(quiet_targets);
         Move p = with_to(base, t);
         list[count++] = with_promotion(p, QUEEN);
         list[count++] = with_promotion(p, KNIGHT);

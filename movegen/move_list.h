@@ -25,24 +25,15 @@ inline PieceKind piece_at(Square q) {
     return EN_PASSANT;
 }
 
-// Removes the lowest square from a non-empty set and returns it. Clearing the bit by
-// arithmetic rather than through square_bit lets the next step start before the table
-// load of this one has finished; the generators walk every set this way.
-inline Square take_lowest_square(Bitboard& b) {
-    Square s = lowest_square(b);
-    b &= b - 1;
-    return s;
-}
-
 // Appends base + each capture target (with the kind taken), then base + each quiet target.
 inline void add_moves(Move* list, int& count, Move base, Bitboard capture_targets,
                       Bitboard quiet_targets) {
     while (capture_targets) {
-        Square t = take_lowest_square(capture_targets);
+        Square t = pop_lowest_square(capture_targets);
         list[count++] = with_captured(with_to(base, t), piece_at(t));
     }
     while (quiet_targets) {
-        Square t = take_lowest_square(quiet_targets);
+        Square t = pop_lowest_square(quiet_targets);
         list[count++] = with_to(base, t);
     }
 }

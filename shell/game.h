@@ -11,11 +11,6 @@ constexpr int STALEMATE = 4;
 constexpr int WHITE_MATED = 5;  // 5 + the mated side
 constexpr int BLACK_MATED = 6;
 
-// The last ply a game can reach. Beyond it the search would run out of room in the
-// 11-bit ply field and in key_history (a search goes up to 63 plies deeper and makes
-// moves there), so further moves are refused.
-constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 65;
-
 // Plays a legal move of the side to move for good, records its position, keeps the book
 // and the search tables in step, and prints the result line when the game has ended.
 // Returns the game code, or -1 with nothing changed once the game is at GAME_PLY_LIMIT.

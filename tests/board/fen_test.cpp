@@ -38,7 +38,8 @@ TEST(Fen, CountersAndHistory) {
     EXPECT_EQ(board.game_counter, 37 * 2048 + 159);
     EXPECT_EQ(board.key_history[0], 0u);
     EXPECT_EQ(board.key_history[158], 0u);
-    EXPECT_EQ(board.key_history[159], 0xabcdefu);  // entries from the ply upwards stay
+    EXPECT_EQ(board.key_history[159], history_key(BLACK));  // the set-up position itself
+    EXPECT_EQ(board.key_history[160], 0xabcdefu);          // later entries stay
 
     // Placement and side alone: no rights, no en-passant square, clock 0.
     EXPECT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3 b"), 1);
