@@ -1,0 +1,68 @@
+// Fuzz target: the bytes are the content of quorvanebook.pgn, read by load_book from the
+// working directory. Afterwards the book must be consistent (the counts match the rows,
+// every usable row replays as legal moves from the initial position) and playable: both
+// sides draw book moves until the book runs out, each of them legal.
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "book/book.h"
+#include "movegen/legal.h"
+#include "movegen/move_list.h"
+#include "shell/commands.h"
+#include "shell/game.h"
+#include "tests/fuzz/fuzz_common.h"
+
+namespace {
+
+bool is_legal(Move m) {
+    const Side s = board.side_to_move;
+    gen_legal_moves(0, king_checkers(board.king_square[s], s), s);
+    for (int i = 0; i < ply_move_count[0]; i++)
+        if (ply_moves[0][i] == m) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start_up();
+    fuzz_new_game();
+    FILE* file = fopen(BOOK_FILE, "wb");
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
+    load_book();
+    // Replaying the rows below sets up positions, which switches the book off.
+    const int active = book_active;
+
+    fuzz_require(engine_side == BLACK, "after a load the engine plays black");
+    int rows[2] = {0, 0};
+    for (int g = 0; g < BOOK_GAMES; g++) {
+        const int side = book_game_side[g];
+        fuzz_require(side >= 0 && side <= 2, "a row side out of range");
+        if (side == 2) continue;
+        rows[side]++;
+        fuzz_require(book_moves[g][0] != NO_MOVE, "a usable row without a first move");
+        setup_position(INITIAL_FEN);
+        for (int p = 0; p < BOOK_PLIES && book_moves[g][p] != NO_MOVE; p++) {
+            fuzz_require(is_legal(book_moves[g][p]), "a book row holds an illegal move");
+            commit_move(book_moves[g][p]);
+        }
+    }
+    fuzz_require(rows[0] == book_game_count[0] && rows[1] == book_game_count[1],
+                 "book_game_count does not match the rows");
+    fuzz_require(active == (rows[0] + rows[1] > 0), "book_active does not match the rows");
+
+    // Play the book out against itself, each move checked before it is committed.
+    setup_position(INITIAL_FEN);
+    book_active = rows[0] + rows[1] > 0;
+    srand(1);
+    while (book_active) {
+        const Move m = choose_book_move();
+        if (m == NO_MOVE) break;
+        fuzz_require(is_legal(m), "the book chose an illegal move");
+        if (commit_move(m) != GAME_ON) break;
+    }
+    fuzz_check_board();
+    return 0;
+}
