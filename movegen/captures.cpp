@@ -5,19 +5,10 @@
 
 #include "board/attacks.h"
 #include "movegen/evasions.h"
+#include "movegen/lines.h"
 #include "movegen/move_list.h"
 
 namespace {
-
-enum PinLine { PIN_RANK, PIN_FILE, PIN_DIAGONAL, PIN_ANTI_DIAGONAL };
-
-// The line a pinned piece shares with its king (see the full generator).
-inline PinLine pin_line(Square s, Square king) {
-    if (((s ^ king) & 56) == 0) return PIN_RANK;
-    if (((s ^ king) & 7) == 0) return PIN_FILE;
-    if ((s - king) % 7 != 0) return PIN_DIAGONAL;
-    return PIN_ANTI_DIAGONAL;
-}
 
 // A pawn reaching the last rank here always becomes a queen: the capture-only search
 // looks for material, and the under-promotions only matter in the full search.
@@ -44,15 +35,7 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
     if (checkers)
         return gen_check_evasions(checkers, ~pinned, side, king, list, ply_move_count[ply]);
 
-    {
-        Bitboard captures = king_attacks[king] & opp;
-        const Move base = move_base(king, KING, side);
-        while (captures) {
-            Square t = pop_lowest_square(captures);
-            if (!square_attacked(side, t))
-                list[count++] = with_captured(with_to(base, t), piece_at(t));
-        }
-    }
+    add_safe_king_moves(list, count, king, side, king_attacks[king] & opp, 0);
 
     const Bitboard pawns = board.piece_sets[PAWN] & own;
     const int ep = ep_square(board.castle_ep_flags);
@@ -66,16 +49,9 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
                       pawn_push_mask[side][s] & empty);
             continue;
         }
-        if (ep && (pawn_capture_mask[0][side][s] & square_bit[ep])) {
-            // Two pawns leave the rank at once: the capture must not open it between
-            // our king and an enemy rook or queen.
-            const Bitboard after = occ ^ square_bit[ep ^ 8];
-            const Bitboard nearest = rank_attacks(s, after) & after;
-            const Bitboard rank_sliders =
-                (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & opp;
-            if (!((nearest & square_bit[king]) && (nearest & rank_sliders)))
-                captures |= square_bit[ep];
-        }
+        if (ep && (pawn_capture_mask[0][side][s] & square_bit[ep]) &&
+            !en_passant_opens_rank(s, ep, king, occ, opp))
+            captures |= square_bit[ep];
         add_moves(list, count, move_base(s, PAWN, side), captures, 0);
     }
 
@@ -127,21 +103,7 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
     for (Bitboard set = sliders & pinned; set;) {
         const Square s = pop_lowest_square(set);
         const PieceKind kind = piece_at(s);
-        Bitboard targets = 0;
-        switch (pin_line(s, king)) {
-            case PIN_RANK:
-                if (moves_on_lines(kind)) targets = rank_attacks(s, occ);
-                break;
-            case PIN_FILE:
-                if (moves_on_lines(kind)) targets = file_attacks(s, occ);
-                break;
-            case PIN_DIAGONAL:
-                if (moves_on_diagonals(kind)) targets = diagonal_attacks(s, occ);
-                break;
-            case PIN_ANTI_DIAGONAL:
-                if (moves_on_diagonals(kind)) targets = anti_diagonal_attacks(s, occ);
-                break;
-        }
+        const Bitboard targets = pinned_slider_targets(kind, s, king, occ);
         add_moves(list, count, move_base(s, kind, side), targets & opp, 0);
     }
 

@@ -3,6 +3,7 @@
 #include "movegen/evasions.h"
 
 #include "board/attacks.h"
+#include "movegen/lines.h"
 #include "movegen/move_list.h"
 
 namespace {
@@ -10,16 +11,8 @@ namespace {
 // The squares strictly between the king and a distant checking slider: the attack
 // sets of both ends along the one line they share meet exactly there.
 inline Bitboard squares_between(Square king, Square checker, Bitboard occ) {
-    Bitboard line;
-    if (((checker ^ king) & 56) == 0)
-        line = rank_attacks(king, occ) & rank_attacks(checker, occ);
-    else if (((checker ^ king) & 7) == 0)
-        line = file_attacks(king, occ) & file_attacks(checker, occ);
-    else if ((checker - king) % 7 != 0)
-        line = diagonal_attacks(king, occ) & diagonal_attacks(checker, occ);
-    else
-        line = anti_diagonal_attacks(king, occ) & anti_diagonal_attacks(checker, occ);
-    return line & ~occ;
+    const PinLine line = pin_line(checker, king);
+    return attacks_along(line, king, occ) & attacks_along(line, checker, occ) & ~occ;
 }
 
 }  // namespace
@@ -39,18 +32,8 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
     // the king's square, so stepping back along the checking line is no escape.
     {
         board.side_sets[side] ^= square_bit[king];
-        const Bitboard targets = king_attacks[king];
-        Bitboard captures = targets & opp, quiet = targets & empty;
-        const Move base = move_base(king, KING, side);
-        while (captures) {
-            Square t = pop_lowest_square(captures);
-            if (!square_attacked(side, t))
-                list[count++] = with_captured(with_to(base, t), piece_at(t));
-        }
-        while (quiet) {
-            Square t = pop_lowest_square(quiet);
-            if (!square_attacked(side, t)) list[count++] = with_to(base, t);
-        }
+        add_safe_king_moves(list, count, king, side, king_attacks[king] & opp,
+                            king_attacks[king] & empty);
         board.side_sets[side] ^= square_bit[king];
     }
 

@@ -6,20 +6,10 @@
 
 #include "board/attacks.h"
 #include "movegen/evasions.h"
+#include "movegen/lines.h"
 #include "movegen/move_list.h"
 
 namespace {
-
-// The line a pinned piece shares with its king. A pinned piece and its king are never
-// a1 and h8, the one pair on a 9-step diagonal whose distance divides by 7.
-enum PinLine { PIN_RANK, PIN_FILE, PIN_DIAGONAL, PIN_ANTI_DIAGONAL };
-
-inline PinLine pin_line(Square s, Square king) {
-    if (((s ^ king) & 56) == 0) return PIN_RANK;
-    if (((s ^ king) & 7) == 0) return PIN_FILE;
-    if ((s - king) % 7 != 0) return PIN_DIAGONAL;
-    return PIN_ANTI_DIAGONAL;
-}
 
 // Castling for the rook just listed: the king's path must be empty (the rook's rank
 // attacks reaching the square next to the king prove it) and the two squares the king
@@ -63,20 +53,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
 
     // King: each target must be unattacked. With the side not in check the king cannot
     // hide a target square from a slider behind itself, so the board is asked as it is.
-    {
-        const Bitboard targets = king_attacks[king];
-        Bitboard captures = targets & opp, quiet = targets & empty;
-        const Move base = move_base(king, KING, side);
-        while (captures) {
-            Square t = pop_lowest_square(captures);
-            if (!square_attacked(side, t))
-                list[count++] = with_captured(with_to(base, t), piece_at(t));
-        }
-        while (quiet) {
-            Square t = pop_lowest_square(quiet);
-            if (!square_attacked(side, t)) list[count++] = with_to(base, t);
-        }
-    }
+    add_safe_king_moves(list, count, king, side, king_attacks[king] & opp, king_attacks[king] & empty);
 
     const Bitboard pawns = board.piece_sets[PAWN] & own;
     const int ep = ep_square(board.castle_ep_flags);
@@ -95,17 +72,9 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
             add_pawn_promotions(list, count, s, side, captures, pushes);
             continue;
         }
-        if (ep && (pawn_capture_mask[0][side][s] & square_bit[ep])) {
-            // Taking en passant removes two pawns from the rank at once; if that opens
-            // the rank between our king and an enemy rook or queen, the capture is
-            // illegal even though the capturing pawn is not pinned.
-            const Bitboard after = occ ^ square_bit[ep ^ 8];
-            const Bitboard nearest = rank_attacks(s, after) & after;
-            const Bitboard rank_sliders =
-                (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & opp;
-            if (!((nearest & square_bit[king]) && (nearest & rank_sliders)))
-                captures |= square_bit[ep];
-        }
+        if (ep && (pawn_capture_mask[0][side][s] & square_bit[ep]) &&
+            !en_passant_opens_rank(s, ep, king, occ, opp))
+            captures |= square_bit[ep];
         add_moves(list, count, move_base(s, PAWN, side), captures, pushes);
     }
 
@@ -174,21 +143,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     for (Bitboard set = sliders & pinned; set;) {
         const Square s = pop_lowest_square(set);
         const PieceKind kind = piece_at(s);
-        Bitboard targets = 0;
-        switch (pin_line(s, king)) {
-            case PIN_RANK:
-                if (moves_on_lines(kind)) targets = rank_attacks(s, occ);
-                break;
-            case PIN_FILE:
-                if (moves_on_lines(kind)) targets = file_attacks(s, occ);
-                break;
-            case PIN_DIAGONAL:
-                if (moves_on_diagonals(kind)) targets = diagonal_attacks(s, occ);
-                break;
-            case PIN_ANTI_DIAGONAL:
-                if (moves_on_diagonals(kind)) targets = anti_diagonal_attacks(s, occ);
-                break;
-        }
+        const Bitboard targets = pinned_slider_targets(kind, s, king, occ);
         add_moves(list, count, move_base(s, kind, side), targets & opp, targets & empty);
     }
 

@@ -1,0 +1,62 @@
+// Geometry the generators share: which line a piece shares with its king, the attacks
+// along that one line, and the king's steps to unattacked squares.
+#pragma once
+#include "board/attacks.h"
+#include "movegen/move_list.h"
+
+// The line two squares share. A pinned piece and its king (or a checker and the king)
+// are never a1 and h8, the one pair on a 9-step diagonal whose distance divides by 7.
+enum PinLine { PIN_RANK, PIN_FILE, PIN_DIAGONAL, PIN_ANTI_DIAGONAL };
+
+inline PinLine pin_line(Square s, Square king) {
+    if (((s ^ king) & 56) == 0) return PIN_RANK;
+    if (((s ^ king) & 7) == 0) return PIN_FILE;
+    if ((s - king) % 7 != 0) return PIN_DIAGONAL;
+    return PIN_ANTI_DIAGONAL;
+}
+
+// The attack set of q along one line only.
+inline Bitboard attacks_along(PinLine line, Square q, Bitboard occ) {
+    switch (line) {
+        case PIN_RANK: return rank_attacks(q, occ);
+        case PIN_FILE: return file_attacks(q, occ);
+        case PIN_DIAGONAL: return diagonal_attacks(q, occ);
+        default: return anti_diagonal_attacks(q, occ);
+    }
+}
+
+// Where a pinned slider of `kind` on s may go: along its pin line when it moves along
+// that kind of line (between the king and the pinner, or onto the pinner), else nowhere.
+// A bishop pinned on a rank or file and a rook pinned on a diagonal are frozen.
+inline Bitboard pinned_slider_targets(PieceKind kind, Square s, Square king, Bitboard occ) {
+    const PinLine line = pin_line(s, king);
+    const bool straight = line == PIN_RANK || line == PIN_FILE;
+    if (straight ? !moves_on_lines(kind) : !moves_on_diagonals(kind)) return 0;
+    return attacks_along(line, s, occ);
+}
+
+// Taking en passant removes two pawns from the rank at once; if that opens the rank
+// between our king and an enemy rook or queen, the capture by the pawn on s is illegal
+// even though that pawn is not pinned.
+inline bool en_passant_opens_rank(Square s, Square ep, Square king, Bitboard occ, Bitboard opp) {
+    const Bitboard after = occ ^ square_bit[ep ^ 8];
+    const Bitboard nearest = rank_attacks(s, after) & after;
+    const Bitboard rank_sliders = (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & opp;
+    return (nearest & square_bit[king]) && (nearest & rank_sliders);
+}
+
+// Appends the king's captures, then its quiet steps, to the targets no enemy piece
+// attacks over the board as it stands (the caller lifts the king first where a check
+// along a line would otherwise be hidden behind it).
+inline void add_safe_king_moves(Move* list, int& count, Square king, Side side,
+                                Bitboard capture_targets, Bitboard quiet_targets) {
+    const Move base = move_base(king, KING, side);
+    while (capture_targets) {
+        const Square t = pop_lowest_square(capture_targets);
+        if (!square_attacked(side, t)) list[count++] = with_captured(with_to(base, t), piece_at(t));
+    }
+    while (quiet_targets) {
+        const Square t = pop_lowest_square(quiet_targets);
+        if (!square_attacked(side, t)) list[count++] = with_to(base, t);
+    }
+}
