@@ -126,6 +126,8 @@ int compute_move(int ponder) {
     // play, and the interface has the result line.
     gen_legal_moves(0, checkers, side);
     if (ply_move_count[0] == 0) return -1;
+    // At the last ply a game may reach no move can be committed, so none is announced.
+    if (!ponder && game_ply(board.game_counter) >= GAME_PLY_LIMIT) return -1;
 
     start_computation(ponder);
 

@@ -137,6 +137,19 @@ def case_no_legal_move(engine):
         expect(e.wait() == 0, "exit status 0")
 
 
+def case_game_at_its_last_ply(engine):
+    # Black to move at the last ply a game may reach: the engine cannot commit a move, so
+    # it announces none either.
+    with Engine(engine) as e:
+        e.send("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 992")
+        e.send("sd 2")
+        e.send("go")
+        lines = e.sync()
+        expect(lines == [], "no move line at the ply limit: %r" % lines)
+        e.send("quit")
+        expect(e.wait() == 0, "exit status 0")
+
+
 def case_ponder_after_hard(engine):
     with Engine(engine) as e:
         # The engine plays black and white is to move: "hard" starts pondering at once.
@@ -171,7 +184,7 @@ def case_ponder_after_own_move(engine):
 
 CASES = [case_sd_1, case_mate_in_one, case_nopost, case_black_reply_number,
          case_depth_zero_plays_first_legal_move, case_depth_above_63, case_no_legal_move,
-         case_ponder_after_hard, case_ponder_after_own_move]
+         case_game_at_its_last_ply, case_ponder_after_hard, case_ponder_after_own_move]
 
 
 def main():
