@@ -9,11 +9,7 @@
 #include "board/notation.h"
 #include "book/book.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <poll.h>
-#endif
 
 int engine_side = -1;
 int max_depth = 32;
@@ -147,38 +143,6 @@ int read_command() {
 // Set up on the first poll, which happens inside the first search that runs long enough.
 static int input_poll_started = 0;
 
-#ifdef _WIN32
-
-static HANDLE stdin_handle;
-static int stdin_is_pipe;
-
-unsigned input_available() {
-    DWORD count = 0;
-    if (!input_poll_started) {
-        input_poll_started = 1;
-        stdin_handle = GetStdHandle(STD_INPUT_HANDLE);
-        DWORD mode;
-        stdin_is_pipe = !GetConsoleMode(stdin_handle, &mode);
-        if (!stdin_is_pipe) {
-            // Window and mouse events are no input for us; drop them, and what the
-            // console already holds, so only typed lines stop a search.
-            SetConsoleMode(stdin_handle, mode & ~(DWORD)(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT));
-            FlushConsoleInputBuffer(stdin_handle);
-        }
-    }
-    if (stdin_is_pipe) {
-        // A closed pipe or a plain file fails the peek: treat it as input, so the search
-        // stops and the read that follows sees the end.
-        if (!PeekNamedPipe(stdin_handle, nullptr, 0, nullptr, &count, nullptr)) return 1;
-        return count;
-    }
-    GetNumberOfConsoleInputEvents(stdin_handle, &count);
-    // A lone console event is the key-up left over from the last line.
-    return count > 1 ? count : 0;
-}
-
-#else
-
 static int stdin_handle;
 
 unsigned input_available() {
@@ -198,5 +162,3 @@ unsigned input_available() {
     // Data, a hang-up or a broken descriptor: all of them are for read_command to see.
     return 1;
 }
-
-#endif
