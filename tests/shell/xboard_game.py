@@ -24,9 +24,13 @@ import tempfile
 import threading
 
 SKIP = 77
-# Each side's clock: minutes:seconds for the game, plus an increment per move.
+# Each side's clock (minutes:seconds): for the game plus an increment per move in the
+# first game; per 40 moves in the pondering game, because a ponder search notices the
+# opponent's move only at its next input poll, which at sanitizer speed can take longer
+# than a small increment brings.
 TIME_CONTROL = "0:15"
 INCREMENT = "0.1"
+PONDER_MOVES = "40"
 # A game at this control ends well within this; beyond it xboard or an engine has hung.
 GAME_TIMEOUT = 240
 PEERS = ("phalanx", "hoichess", "fairymax")
@@ -88,8 +92,8 @@ def play(engine, peer, game, display, root, results):
     ponder = "false" if engine_white else "true"
     first, second = ((engine, engine_dir), (peer, peer_dir)) if engine_white else \
         ((peer, peer_dir), (engine, engine_dir))
-    cmd = [find_tool("xboard"), "-mg", "1", "-sgf", pgn,
-           "-tc", TIME_CONTROL, "-inc", INCREMENT,
+    clock = ["-inc", INCREMENT] if engine_white else ["-mps", PONDER_MOVES]
+    cmd = [find_tool("xboard"), "-mg", "1", "-sgf", pgn, "-tc", TIME_CONTROL, *clock,
            "-testLegality", "true", "-testClaims", "true", "-autoCallFlag", "true",
            "-ponderNextMove", ponder, "-popupExitMessage", "false",
            "-saveSettingsOnExit", "false", "-debug", "-nameOfDebugFile", debug,
