@@ -37,9 +37,10 @@ PEERS = ("phalanx", "hoichess", "fairymax")
 PEER_ARGS = {"phalanx": ["-l-"]}  # no learning file in its working directory
 
 # How a correct game may end, as xboard writes it into the result comment: its own
-# adjudication of mate, stalemate and the draw rules, or a claim it has verified.
+# adjudication of mate, stalemate and the draw rules, or a claim it has verified (a peer's
+# verified draw claim can read "Drawn game"; a false one reads "False draw claim").
 NORMAL_ENDING = re.compile(
-    r"checkmate|stalemate|mates|repetition|50[- ]move|fifty|insufficient|mating material",
+    r"checkmate|stalemate|mates|repetition|50[- ]move|fifty|insufficient|mating material|drawn game",
     re.I)
 ABNORMAL_ENDING = re.compile(r"false|illegal|time|forfeit|flag|crash|exit|disconnect|terminat",
                              re.I)
