@@ -29,6 +29,22 @@ uint64_t game_entry(int p) {
     return stored == committed_key[p] ? repetition_key[p] : stored;
 }
 
+// Whether no sequence of moves can end in mate: bare kings, one knight or bishop against
+// a bare king, or one bishop each on squares of one colour. Knight against knight or
+// bishop, and bishops on unlike colours, still have (help)mates, so a draw claimed
+// there would be false and the interface would forfeit the engine for it.
+bool no_mate_possible() {
+    const Bitboard* p = board.piece_sets;
+    if (p[PAWN] | p[ROOK] | p[QUEEN]) return false;
+    const Bitboard minors = p[KNIGHT] | p[BISHOP];
+    if (count_bits(minors) <= 1) return true;
+    constexpr Bitboard DARK_SQUARES = 0xaa55aa55aa55aa55ull;
+    const bool one_bishop_each = count_bits(minors & board.side_sets[WHITE]) == 1 &&
+                                 count_bits(minors & board.side_sets[BLACK]) == 1 &&
+                                 (minors & p[KNIGHT]) == 0;
+    return one_bishop_each && ((minors & DARK_SQUARES) == 0 || (minors & ~DARK_SQUARES) == 0);
+}
+
 // Whether the legal moves just listed for ply 0 include an en-passant capture.
 bool en_passant_playable() {
     for (int i = 0; i < ply_move_count[0]; i++)
@@ -43,16 +59,8 @@ int draw_state(uint64_t key, int count) {
     int clock = fifty_clock(counter);
 
     // Right after a capture or pawn move (and on the three plies after it) no position
-    // can repeat yet, but the material may just have run out: bare kings, or a single
-    // knight or bishop on either side, cannot mate.
-    if (clock <= 3) {
-        Bitboard mating_material =
-            board.piece_sets[PAWN] | board.piece_sets[ROOK] | board.piece_sets[QUEEN];
-        if (mating_material == 0 && count_bits(board.side_sets[WHITE]) <= 2 &&
-            count_bits(board.side_sets[BLACK]) <= 2)
-            return DRAW_MATERIAL;
-        return GAME_ON;
-    }
+    // can repeat yet, but the material may just have run out.
+    if (clock <= 3) return no_mate_possible() ? DRAW_MATERIAL : GAME_ON;
     if (clock >= 100) return DRAW_FIFTY_MOVES;
 
     // Only the positions since the last irreversible move can come back, and only those

@@ -16,7 +16,8 @@ constexpr int BLACK_MATED = 6;
 // Returns the game code, or -1 with nothing changed once the game is at GAME_PLY_LIMIT.
 int commit_move(Move move);
 
-// 0, or the draw code of the game position: insufficient material, the fifty-move
+// 0, or the draw code of the game position: material with which no mate is possible
+// (checked only within three plies of a capture or pawn move), the fifty-move
 // rule, or `count` earlier occurrences of the position with key `key` since the last
 // capture or pawn move. The key is the history_key, except that an en-passant square no
 // legal capture can use is left out (commit_move forms it so): the square a double step

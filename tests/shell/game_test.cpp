@@ -72,7 +72,11 @@ const GameCase kGameCases[] = {
     {"black mates", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", WHITE_MATED,
      "0-1 {Black mates}\n"},
     {"stalemate", "7k/8/6K1/8/8/8/8/5Q2 w - - 0 1", "f1f7", STALEMATE, "1/2-1/2 {Stalemate}\n"},
+    // Bishop against knight still has mates (the knight can shut its own king in), so
+    // the interface would reject the claim; bishop against bishop of one colour has none.
     {"capture leaves bishop against knight", "4k2n/8/8/8/8/2p5/8/B3K3 w - - 0 1", "a1c3",
+     GAME_ON, ""},
+    {"capture leaves bishops of one colour", "4k3/8/7b/8/8/2n5/8/B3K3 w - - 0 1", "a1c3",
      DRAW_MATERIAL, "1/2-1/2 {Insufficient material}\n"},
     {"capture leaves bare kings", "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "e1d2", DRAW_MATERIAL,
      "1/2-1/2 {Insufficient material}\n"},
@@ -178,8 +182,12 @@ struct MaterialCase {
 const MaterialCase kMaterialCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", DRAW_MATERIAL},     // bare kings
     {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", DRAW_MATERIAL},   // one bishop
-    {"4kn2/8/8/8/8/8/8/2B1K3 w - - 3 1", DRAW_MATERIAL},  // bishop against knight, clock 3
-    {"4kn2/8/8/8/8/8/8/2B1K3 w - - 4 1", GAME_ON},        // clock 4: not tested
+    {"4kn2/8/8/8/8/8/8/4K3 w - - 3 1", DRAW_MATERIAL},    // one knight, clock 3
+    {"4kn2/8/8/8/8/8/8/4K3 w - - 4 1", GAME_ON},          // clock 4: not tested
+    {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", GAME_ON},        // bishop against knight can mate
+    {"4k1n1/8/8/8/8/8/8/1N2K3 w - - 0 1", GAME_ON},       // knight against knight too
+    {"4k1b1/8/8/8/8/8/8/2B1K3 w - - 0 1", GAME_ON},       // bishops on unlike colours
+    {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", DRAW_MATERIAL},  // bishops on one colour
     {"4k3/8/8/8/8/8/8/1NB1K3 w - - 0 1", GAME_ON},        // two minor pieces
     {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", GAME_ON},         // a pawn
     {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", GAME_ON},          // a rook

@@ -265,7 +265,10 @@ GAME_ENDS = [
     ("white mates", "7k/8/6K1/8/8/8/8/R7 w - - 98 80", "Ra8", "1-0 {White mates}"),
     ("black mates", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "Ra1", "0-1 {Black mates}"),
     ("stalemate", "7k/8/6K1/8/8/8/8/5Q2 w - - 0 1", "Qf7", "1/2-1/2 {Stalemate}"),
+    # Bishop against knight still has mates: claiming a draw there would be false.
     ("bishop against knight after a capture", "4k2n/8/8/8/8/2p5/8/B3K3 w - - 0 1", "Bxc3",
+     None),
+    ("a lone bishop after a capture", "4k3/8/8/8/8/2n5/8/B3K3 w - - 0 1", "Bxc3",
      "1/2-1/2 {Insufficient material}"),
     ("two bishops against a king", "4k3/8/8/8/8/8/2p5/BB2K3 w - - 0 1", "Bxc2", None),
 ]
