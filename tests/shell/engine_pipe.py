@@ -20,6 +20,7 @@ import os
 import queue
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -256,3 +257,18 @@ def run_engine(engine, data, args=(), cwd=None, timeout=DEFAULT_TIMEOUT):
     finally:
         if own_dir:
             shutil.rmtree(workdir, ignore_errors=True)
+
+
+def run_cases(cases):
+    """Runs each case with the engine named on the command line, prints one line per
+    case, and returns the process exit status: 1 when any case failed."""
+    engine = sys.argv[1]
+    failed = 0
+    for case in cases:
+        try:
+            case(engine)
+            print("ok   %s" % case.__name__)
+        except EngineError as exc:
+            failed += 1
+            print("FAIL %s: %s" % (case.__name__, exc))
+    return 1 if failed else 0

@@ -9,7 +9,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError  # noqa: E402
+from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
 
 MOVE_LINE = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (-?\d+) "
@@ -176,18 +176,5 @@ CASES = [case_white_game, case_black_game, case_no_engine_tag, case_line_ends_af
          case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text]
 
 
-def main():
-    engine = sys.argv[1]
-    failed = 0
-    for case in CASES:
-        try:
-            case(engine)
-            print("ok   %s" % case.__name__)
-        except EngineError as exc:
-            failed += 1
-            print("FAIL %s: %s" % (case.__name__, exc))
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES))

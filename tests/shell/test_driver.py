@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError  # noqa: E402
+from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
 
 MOVE_LINE = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
 # depth (%2d), score (%5d), centiseconds (%6d), nodes (%9llu), two blanks, the PV moves
@@ -187,18 +187,5 @@ CASES = [case_sd_1, case_mate_in_one, case_nopost, case_black_reply_number,
          case_game_at_its_last_ply, case_ponder_after_hard, case_ponder_after_own_move]
 
 
-def main():
-    engine = sys.argv[1]
-    failed = 0
-    for case in CASES:
-        try:
-            case(engine)
-            print("ok   %s" % case.__name__)
-        except EngineError as exc:
-            failed += 1
-            print("FAIL %s: %s" % (case.__name__, exc))
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES))
