@@ -18,6 +18,8 @@ namespace {
 
 constexpr int MATE = 32000;
 constexpr int MAX_PLY = 63;
+// Plies without a capture or pawn move that make a draw.
+constexpr int FIFTY_MOVE_PLIES = 100;
 // The clock and the input are looked at once per this many nodes.
 constexpr uint64_t POLL_MASK = 0xffff;
 // The killer sorts after every capture and before every history count.
@@ -43,7 +45,7 @@ bool drawn_in_tree(uint64_t key, int32_t counter) {
     const int game_ply_now = game_ply(counter);
     const int clock = fifty_clock(counter);
     if (clock >= 4) {
-        if (clock >= 100) return true;
+        if (clock >= FIFTY_MOVE_PLIES) return true;
         // A position set up with a clock beyond its own history has no keys further back.
         int oldest = game_ply_now - clock;
         if (oldest < 0) oldest = 0;
@@ -102,7 +104,14 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
 
     const uint64_t key = history_key(side);
     const int32_t counter = board.game_counter;
-    if (ply > 0 && drawn_in_tree(key, counter)) return 0;
+    if (ply > 0 && drawn_in_tree(key, counter)) {
+        // The move that completes the fifty moves may mate, and a mate stands.
+        if (checkers && fifty_clock(counter) >= FIFTY_MOVE_PLIES) {
+            gen_legal_moves(ply, checkers, side);
+            if (ply_move_count[ply] == 0) return ply - MATE;
+        }
+        return 0;
+    }
 
     if (depth == 0) return quiescence(side, ply, checkers, alpha, beta);
 

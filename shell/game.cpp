@@ -102,8 +102,10 @@ int commit_move(Move move) {
     committed_key[ply] = key;
     repetition_key[ply] = rule_key;
 
-    // A draw ends the game even when the move also mates.
+    // A draw ends the game even when the move also mates, except the fifty-move rule:
+    // the move that completes the fifty moves may mate, and a mate stands.
     int draw = draw_state(rule_key, 2);
+    if (draw == DRAW_FIFTY_MOVES && checkers && ply_move_count[0] == 0) draw = GAME_ON;
     if (draw == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
     if (draw == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
     if (draw == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");

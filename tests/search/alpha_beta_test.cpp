@@ -54,8 +54,12 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         {kFoolsMate, 3, 3 - 32000, "checkmated at ply 3"},
         {kFoolsMate, 0, -32000, "checkmated at the root"},
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0, "stalemated"},
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 1, 0,
-         "fifty-move clock at 100 outranks the mate"},
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 1, 1 - 32000,
+         "a mate stands at a fifty-move clock of 100"},
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 3, 3 - 32000,
+         "a mate stands at a fifty-move clock of 100, deeper in the tree"},
+        {"4k3/8/8/8/8/8/4q3/4K3 w - - 100 60", 1, 0, "in check with a reply at clock 100: draw"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 60", 1, 0, "stalemated at clock 100: draw"},
         {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 0, -32000,
          "no draw test at the root"},
         {"4k3/8/8/8/8/8/8/2n1KB2 w - - 0 1", 1, 0, "bishop against knight just after a capture"},
@@ -66,6 +70,29 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         const Side side = board.side_to_move;
         EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -32000, 32000, 1, 0), c.score)
             << c.why;
+    }
+}
+
+TEST(AlphaBeta, AMateOnTheHundredthPlyIsFoundAndOtherMovesDraw) {
+    const struct {
+        const char* fen;
+        int score;
+        const char* move;  // the root move expected, or null
+        const char* why;
+    } cases[] = {
+        // Every quiet move completes the fifty moves; only the pawn moves play on. The
+        // mate still wins.
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", 31999, "a1a8", "mate in one at clock 99"},
+        // A queen up, but no capture or pawn move is left: every move draws.
+        {"4k3/8/8/8/8/8/8/3QK3 w - - 99 80", 0, nullptr, "no mate at clock 99"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        fresh_search();
+        EXPECT_EQ(root_search(3), c.score) << c.why;
+        if (c.move) {
+            EXPECT_EQ(pv_moves[0][0], move_of(c.move)) << c.why;
+        }
     }
 }
 

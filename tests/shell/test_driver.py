@@ -80,6 +80,29 @@ def case_mate_in_one(engine):
         expect(e.read_line() == "1-0 {White mates}", "result line after the move")
 
 
+# The move that completes the fifty moves: (record, the move expected or None, the result).
+HUNDREDTH_PLY = [
+    # Only the pawn moves would keep the game going, but the mate wins.
+    ("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 99 80", "a1a8", "1-0 {White mates}"),
+    # A queen up with no pawn to move: every move draws.
+    ("4k3/8/8/8/8/8/8/3QK3 w - - 99 80", None, "1/2-1/2 {Draw by Fifty Move Rule}"),
+]
+
+
+def case_hundredth_ply(engine):
+    for record, expected_move, result in HUNDREDTH_PLY:
+        with Engine(engine) as e:
+            e.send("setboard " + record)
+            e.send("sd 4")
+            e.send("go")
+            number, move, thinking, others = engine_move(e)
+            expect(expected_move is None or move == expected_move,
+                   "%s: played %r" % (record, move))
+            read_kibitz(e)
+            line = e.read_line()
+            expect(line == result, "%s: result line %r" % (record, line))
+
+
 def case_nopost(engine):
     with Engine(engine) as e:
         e.send("nopost")
@@ -182,7 +205,7 @@ def case_ponder_after_own_move(engine):
         expect(e.wait() == 0, "exit status 0")
 
 
-CASES = [case_sd_1, case_mate_in_one, case_nopost, case_black_reply_number,
+CASES = [case_sd_1, case_mate_in_one, case_hundredth_ply, case_nopost, case_black_reply_number,
          case_depth_zero_plays_first_legal_move, case_depth_above_63, case_no_legal_move,
          case_game_at_its_last_ply, case_ponder_after_hard, case_ponder_after_own_move]
 
