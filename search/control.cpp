@@ -6,7 +6,7 @@
 
 uint64_t node_count;
 uint64_t qnode_count;
-int32_t eval_count;
+uint64_t eval_count;
 int abort_search;
 int time_extension;
 uint64_t search_start_ms;

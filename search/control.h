@@ -5,7 +5,7 @@
 
 extern uint64_t node_count;   // main-search nodes of this computation
 extern uint64_t qnode_count;  // moves made in the capture-only search
-extern int32_t eval_count;    // evaluate calls
+extern uint64_t eval_count;   // evaluate calls
 extern int abort_search;      // set by the poll: unwind the whole search at once
 extern int time_extension;    // lets the search run past the allotment to the hard limit
 extern uint64_t search_start_ms;

@@ -50,9 +50,10 @@ void print_thinking_line(int depth, uint32_t elapsed) {
 void print_kibitz_line(int depth_limit) {
     int depth = iteration_depth < depth_limit ? iteration_depth : depth_limit;
     unsigned long long nodes = node_count + qnode_count;
-    printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n",
+    printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n",
            iteration_score[depth], (unsigned long long)node_count,
-           (unsigned long long)qnode_count, eval_count, (int)(last_elapsed_ms / 10),
+           (unsigned long long)qnode_count, (unsigned long long)eval_count,
+           (int)(last_elapsed_ms / 10),
            nodes / ((unsigned long long)last_elapsed_ms + 1));
 }
 

@@ -104,6 +104,14 @@ TEST(Evaluate, BareKingsAreLevelAndCounted) {
     EXPECT_EQ(eval_count, 2);
 }
 
+TEST(Evaluate, TheCountRunsPastThirtyOneBits) {
+    // A long analysis or ponder makes more than 2^31 evaluations.
+    load("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    eval_count = 0x7fffffffu;
+    evaluate(WHITE);
+    EXPECT_EQ(eval_count, 0x80000000u);
+}
+
 TEST(Evaluate, LoneKnightIsMinusTwoHundredForItsSide) {
     load("4k3/8/8/8/3N4/8/8/4K3 w - - 0 1");
     EXPECT_EQ(evaluate(WHITE), -200);
