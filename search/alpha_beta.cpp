@@ -18,6 +18,8 @@ namespace {
 
 constexpr int MATE = 32000;
 constexpr int MAX_PLY = 63;
+// Extensions apply up to this many times the iteration's depth from the root.
+constexpr int EXTENSION_REACH = 2;
 // Plies without a capture or pawn move that make a draw.
 constexpr int FIFTY_MOVE_PLIES = 100;
 // The clock and the input are looked at once per this many nodes.
@@ -199,8 +201,12 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         make_move(side, move);
         const Bitboard gives_check = king_checkers(board.king_square[other], other);
         // A check or a forced reply is searched a ply deeper: such lines are narrow and
-        // are where tactics hide.
-        const int child_depth = (gives_check || (generated && n == 1)) ? depth : depth - 1;
+        // are where tactics hide. Only near the root, though: past twice the iteration's
+        // depth a line of checks would never get shorter, and with queens or rooks on the
+        // board the checks alone would fill the tree up to the ply ceiling.
+        const bool extendable = ply < EXTENSION_REACH * iteration_depth;
+        const int child_depth =
+            (extendable && (gives_check || (generated && n == 1))) ? depth : depth - 1;
 
         int score;
         if (first && pv_node) {

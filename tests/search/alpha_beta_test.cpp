@@ -96,6 +96,45 @@ TEST(AlphaBeta, AMateOnTheHundredthPlyIsFoundAndOtherMovesDraw) {
     }
 }
 
+// Smothered mate: Qg8+ leaves only Rxg8, and the quiet Nf7 mates. At nominal depth 1 the
+// mate is seen only through the check and single-reply extensions.
+constexpr const char* kSmotheredMate = "5r1k/6pp/7N/3Q4/8/8/5PPP/6K1 w - - 0 1";
+
+TEST(AlphaBeta, ChecksAndForcedRepliesAreExtendedNearTheRootOnly) {
+    const struct {
+        int ply;
+        int iteration;
+        bool mate_seen;
+        const char* why;
+    } cases[] = {
+        {0, 1, true, "check and forced reply within twice the depth"},
+        {2, 2, true, "still within reach at plies 2 and 3 of a depth-2 iteration"},
+        {2, 1, false, "past twice the iteration's depth: no extension"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(setup_position(kSmotheredMate), 0);
+        fresh_search();
+        iteration_depth = c.iteration;
+        const int score = alpha_beta(WHITE, 1, 0, c.ply, -32000, 32000, 1, 0);
+        if (c.mate_seen)
+            EXPECT_EQ(score, 32000 - (c.ply + 3)) << c.why;
+        else
+            EXPECT_LT(score, 2000) << c.why;
+    }
+}
+
+TEST(AlphaBeta, ALineOfChecksDoesNotRunToThePlyCeiling) {
+    // Queen and rooks against a bare king: endless checks. Unbounded extensions took
+    // some 180 million nodes at depth 2 here.
+    ASSERT_GE(setup_position("1r6/3pn3/r4k2/p6p/P5Pp/3K4/8/2q5 b - - 2 42"), 0);
+    fresh_search();
+    start_computation(0);
+    input_poll_enabled = 0;
+    time_allotment = time_hard_limit = int64_t(1) << 40;
+    run_iterations(4, 0);
+    EXPECT_LT(node_count + qnode_count, 5000000u);
+}
+
 TEST(AlphaBeta, MinorPiecesWithARunningClockAreSearched) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/2n1KB2 w - - 4 30"), 0);
     fresh_search();
