@@ -4,14 +4,16 @@
 #include "board/attacks.h"
 #include "movegen/move_list.h"
 
-// The line two squares share. A pinned piece and its king (or a checker and the king)
-// are never a1 and h8, the one pair on a 9-step diagonal whose distance divides by 7.
+// Which line joins two squares that share one: a pinned piece or a distant checker, and
+// its king. The diagonal is told from the anti-diagonal by the king's diagonal mask, not
+// by the distance between the squares: a1 and h8 are seven steps of 9 apart, but their
+// distance, 63, is also a multiple of 7.
 enum PinLine { PIN_RANK, PIN_FILE, PIN_DIAGONAL, PIN_ANTI_DIAGONAL };
 
 inline PinLine pin_line(Square s, Square king) {
     if (((s ^ king) & 56) == 0) return PIN_RANK;
     if (((s ^ king) & 7) == 0) return PIN_FILE;
-    if ((s - king) % 7 != 0) return PIN_DIAGONAL;
+    if (diagonal_mask[king] & square_bit[s]) return PIN_DIAGONAL;
     return PIN_ANTI_DIAGONAL;
 }
 
