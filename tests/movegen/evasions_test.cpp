@@ -1,5 +1,6 @@
 // Check evasions: exactly the legal replies, in their order (king captures, king steps,
-// captures of the checker, en passant of a checking pawn, blocks square by square).
+// captures of the checker, en passant that takes the checker or blocks, blocks square
+// by square).
 #include <gtest/gtest.h>
 
 #include "movegen/legal.h"
@@ -62,6 +63,8 @@ const EvasionCase kDirectionCases[] = {
     {"k7/8/8/8/2n5/4b3/8/R6K b - - 0 1", "a8b7 a8b8 c4a3 c4a5 e3a7", 1},
     // From the north, king on the first rank: a rook and a knight block.
     {"3r3k/8/8/5N2/R7/8/8/3K4 w - - 0 1", "d1c1 d1e1 d1c2 d1e2 a4d4 f5d4 f5d6", 1},
+    // En passant that blocks a bishop's check; the record's square is all it takes.
+    {"5b2/8/8/3pP3/8/K7/8/7k w - d6 0 1", "a3a2 a3b2 a3b3 a3a4 e5d6", 1},
 };
 
 TEST(CheckEvasions, ListTheLegalRepliesInOrder) {
