@@ -63,7 +63,9 @@ PieceKind piece_from_fen_letter(char letter, Side* side) {
 }
 
 // Reads the placement onto the cleared board; false for anything that is not a piece
-// letter, a digit 1-8 or '/', and for squares beyond the eighth file or rank.
+// letter, a digit 1-8 or '/', for squares beyond the eighth file or rank, for fewer than
+// eight ranks (a rank may be short or empty, but each has its field, so a lone rank is
+// no board), and for a pawn on the first or last rank, where no pawn can stand.
 bool place_pieces(const char* placement) {
     int rank = 7, file = 0;
     for (const char* p = placement; *p; p++) {
@@ -81,6 +83,7 @@ bool place_pieces(const char* placement) {
         Side c;
         const PieceKind k = piece_from_fen_letter(ch, &c);
         if (k == NONE || file > 7) return false;
+        if (k == PAWN && (rank == 0 || rank == 7)) return false;
         const Square q = rank * 8 + file;
         if (k == KING) board.king_square[c] = q;
         else board.material_balance += c == WHITE ? piece_value[k] : -piece_value[k];
@@ -89,7 +92,7 @@ bool place_pieces(const char* placement) {
         board.side_sets[c] |= square_bit[q];
         file++;
     }
-    return true;
+    return rank == 0;
 }
 
 // Drops the castling rights whose king and rook are not on their home squares, so that
@@ -107,12 +110,15 @@ void drop_impossible_castling() {
 }
 
 // An en-passant square stands only just behind an enemy pawn that has made its double
-// step: on the sixth rank with white to move, the third with black, and it is empty.
+// step: on the sixth rank with white to move, the third with black, and both it and the
+// square the pawn started from are empty. Whether the capture is legal (it may expose
+// the king, or answer a check) is the generators' test, as after a double step in play.
 bool en_passant_possible(Square e) {
     const Side mover = board.side_to_move;
     if (rank_of(e) != (mover == WHITE ? 5 : 2)) return false;
     const Square pawn = mover == WHITE ? e - 8 : e + 8;
-    if (occupancy_of(board) & square_bit[e]) return false;
+    const Square start = mover == WHITE ? e + 8 : e - 8;
+    if (occupancy_of(board) & (square_bit[e] | square_bit[start])) return false;
     return board.side_sets[mover ^ 1] & board.piece_sets[PAWN] & square_bit[pawn];
 }
 

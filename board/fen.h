@@ -8,10 +8,11 @@ constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w K
 
 // Replaces the whole board by the record's position, clears book_active and the
 // key_history entries below the new ply, and returns that ply. A record the engine
-// cannot play from safely (bad placement characters, squares off the board, a side
-// without exactly one king, the side not to move in check) is refused with -1 and
-// leaves everything as it was. Castling rights without their king and rook at home, and
-// an en-passant square without the enemy pawn that just passed it, are dropped.
+// cannot play from safely (bad placement characters, squares off the board, fewer than
+// eight ranks, a pawn on the first or last rank, a side without exactly one king, the
+// side not to move in check) is refused with -1 and leaves everything as it was.
+// Castling rights without their king and rook at home, and an en-passant square without
+// the enemy pawn that just passed it from an empty start square, are dropped.
 int setup_position(const char* text);
 
 // Writes the board as a FEN record (placement, side, rights, en-passant square, clock,

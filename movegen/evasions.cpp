@@ -1,5 +1,6 @@
 // The legal replies to a check: king moves to safe squares, then (single check only)
-// captures of the checker, en passant of a checking pawn, and blocks square by square.
+// captures of the checker, en passant that takes the checker or blocks, and blocks
+// square by square.
 #include "movegen/evasions.h"
 
 #include "board/attacks.h"
@@ -70,14 +71,16 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
         }
     }
 
-    // A pawn giving check may just have made its double step; taking it en passant
-    // removes the checker too.
+    // En passant answers a check when it takes the checking pawn that has just made its
+    // double step, or when its destination blocks the checking line; the board after
+    // the capture tells both, and also whether taking the pawn off opens another line.
     const Square ep = ep_square(board.castle_ep_flags);
-    if (ep && (checkers & pawns)) {
+    if (ep) {
         Bitboard takers = pawn_capture_mask[0][side ^ 1][ep] & pawns & movable;
         while (takers) {
             const Square p = pop_lowest_square(takers);
-            add_moves(list, count, move_base(p, PAWN, side), square_bit[ep], 0);
+            if (en_passant_legal(p, ep, side, king, occ))
+                add_moves(list, count, move_base(p, PAWN, side), square_bit[ep], 0);
         }
     }
 

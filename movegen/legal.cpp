@@ -73,7 +73,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
             continue;
         }
         if (ep && (pawn_capture_mask[0][side][s] & square_bit[ep]) &&
-            !en_passant_opens_rank(s, ep, king, occ, opp))
+            en_passant_legal(s, ep, side, king, occ))
             captures |= square_bit[ep];
         add_moves(list, count, move_base(s, PAWN, side), captures, pushes);
     }
@@ -95,9 +95,10 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
             case PIN_DIAGONAL:
             case PIN_ANTI_DIAGONAL: {
                 const int layer = line == PIN_DIAGONAL ? 1 : 2;
-                Bitboard targets = opp;
-                if (ep && rank_of(ep) == (side == WHITE ? 5 : 2)) targets |= square_bit[ep];
-                captures = targets & pawn_capture_mask[layer][side][s];
+                const Bitboard along_pin = pawn_capture_mask[layer][side][s];
+                captures = opp & along_pin;
+                if (ep && (along_pin & square_bit[ep]) && en_passant_legal(s, ep, side, king, occ))
+                    captures |= square_bit[ep];
                 break;
             }
         }

@@ -4,14 +4,16 @@
 #include "board/attacks.h"
 #include "movegen/move_list.h"
 
-// The line two squares share. A pinned piece and its king (or a checker and the king)
-// are never a1 and h8, the one pair on a 9-step diagonal whose distance divides by 7.
+// Which line joins two squares that share one: a pinned piece or a distant checker, and
+// its king. The diagonal is told from the anti-diagonal by the king's diagonal mask, not
+// by the distance between the squares: a1 and h8 are seven steps of 9 apart, but their
+// distance, 63, is also a multiple of 7.
 enum PinLine { PIN_RANK, PIN_FILE, PIN_DIAGONAL, PIN_ANTI_DIAGONAL };
 
 inline PinLine pin_line(Square s, Square king) {
     if (((s ^ king) & 56) == 0) return PIN_RANK;
     if (((s ^ king) & 7) == 0) return PIN_FILE;
-    if ((s - king) % 7 != 0) return PIN_DIAGONAL;
+    if (diagonal_mask[king] & square_bit[s]) return PIN_DIAGONAL;
     return PIN_ANTI_DIAGONAL;
 }
 
@@ -35,14 +37,22 @@ inline Bitboard pinned_slider_targets(PieceKind kind, Square s, Square king, Bit
     return attacks_along(line, s, occ);
 }
 
-// Taking en passant removes two pawns from the rank at once; if that opens the rank
-// between our king and an enemy rook or queen, the capture by the pawn on s is illegal
-// even though that pawn is not pinned.
-inline bool en_passant_opens_rank(Square s, Square ep, Square king, Bitboard occ, Bitboard opp) {
-    const Bitboard after = occ ^ square_bit[ep ^ 8];
-    const Bitboard nearest = rank_attacks(s, after) & after;
-    const Bitboard rank_sliders = (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & opp;
-    return (nearest & square_bit[king]) && (nearest & rank_sliders);
+// Whether the pawn of `side` on s may take en passant onto ep. The capture empties two
+// squares and fills a third in one move, which no pin test sees whole: with both pawns
+// gone a rank can open between our king and an enemy rook or queen, and a record may
+// name a square whose capture opens a diagonal onto the king, or whose capture blocks a
+// check. So the board after the capture is asked directly whether any enemy piece still
+// attacks the king; this also settles whether the capture answers a check.
+inline bool en_passant_legal(Square s, Square ep, Side side, Square king, Bitboard occ) {
+    const Bitboard taken = square_bit[ep ^ 8];
+    const Bitboard after = (occ ^ square_bit[s] ^ taken) | square_bit[ep];
+    const Bitboard enemy = board.side_sets[side ^ 1] & ~taken;
+    const Bitboard* p = board.piece_sets;
+    return !(((rook_attacks(king, after) & (p[ROOK] | p[QUEEN])) |
+              (bishop_attacks(king, after) & (p[BISHOP] | p[QUEEN])) |
+              (knight_attacks[king] & p[KNIGHT]) |
+              (pawn_capture_mask[0][side][king] & p[PAWN])) &
+             enemy);
 }
 
 // Appends the king's captures, then its quiet steps, to the targets no enemy piece

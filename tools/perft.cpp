@@ -5,6 +5,9 @@
 //   quorvane-perft DEPTH [FEN]               counts per root move, then the total
 //   quorvane-perft --suite FILE [--max-nodes N]
 //                                            checks "FEN ;D1 n1 ;D2 n2 ..." lines
+//   quorvane-perft --divide                  reads "DEPTH FEN" lines from standard input
+//                                            and answers each with its counts per root
+//                                            move, for scripts that compare generators
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,45 @@ uint64_t perft(int ply, int depth, Side side) {
     return nodes;
 }
 
+// The work a suite line may cost. A count is never needed past the one the line expects,
+// and the positions visited on the way are capped by the node limit, so a line that
+// asks for a depth no machine can count ends at once instead of running without end.
+struct Budget {
+    uint64_t leaves_left;     // counted leaves still allowed: the expected count
+    uint64_t positions_left;  // positions still allowed to generate moves for
+    bool spent;
+};
+
+uint64_t bounded_perft(int ply, int depth, Side side, Budget& budget) {
+    if (budget.positions_left == 0) {
+        budget.spent = true;
+        return 0;
+    }
+    budget.positions_left--;
+    gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
+    const int n = ply_move_count[ply];
+    if (depth <= 1) {
+        if ((uint64_t)n > budget.leaves_left) budget.spent = true;
+        else budget.leaves_left -= (uint64_t)n;
+        return (uint64_t)n;
+    }
+    uint64_t nodes = 0;
+    const Move* list = ply_moves[ply];
+    for (int i = 0; i < n && !budget.spent; i++) {
+        const Move m = list[i];
+        const int32_t flags = board.castle_ep_flags;
+        const int32_t counter = board.game_counter;
+        const int32_t material = board.material_balance;
+        make_move(side, m);
+        nodes += bounded_perft(ply + 1, depth - 1, side ^ 1, budget);
+        make_move(side, m);
+        board.castle_ep_flags = flags;
+        board.game_counter = counter;
+        board.material_balance = material;
+    }
+    return nodes;
+}
+
 // Coordinate notation: from, to, and the promotion letter in lower case.
 void format_move(Move m, char* out) {
     out[0] = (char)('a' + file_of(move_from(m)));
@@ -73,13 +115,9 @@ void print_speed(uint64_t nodes, uint64_t ms) {
     printf("Time: %llu ms, %.1f Mnps\n", (unsigned long long)ms, mnps);
 }
 
-int run_divide(int depth, const char* fen) {
-    if (setup_position(fen) < 0) {
-        fprintf(stderr, "Bad FEN: %s\n", fen);
-        return 2;
-    }
+// Prints "move: count" for every root move, then the total. The position must be set up.
+uint64_t print_divide(int depth) {
     const Side side = board.side_to_move;
-    const uint64_t start = now_ms();
     gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
     const int n = ply_move_count[0];
     uint64_t total = 0;
@@ -102,9 +140,42 @@ int run_divide(int depth, const char* fen) {
         printf("%s: %llu\n", text, (unsigned long long)count);
         total += count;
     }
-    const uint64_t ms = now_ms() - start;
     printf("\nNodes searched: %llu\n", (unsigned long long)total);
-    print_speed(total, ms);
+    return total;
+}
+
+int run_divide(int depth, const char* fen) {
+    if (setup_position(fen) < 0) {
+        fprintf(stderr, "Bad FEN: %s\n", fen);
+        return 2;
+    }
+    const uint64_t start = now_ms();
+    const uint64_t total = print_divide(depth);
+    print_speed(total, now_ms() - start);
+    return 0;
+}
+
+// Deepest request the batch mode answers: a script compares small trees, many of them.
+constexpr int BATCH_DEPTH_LIMIT = 6;
+
+// One "DEPTH FEN" request per input line; each answer is the divide and its
+// "Nodes searched:" line, or one line starting "Bad", and is flushed at once so that a
+// script can talk to the tool over pipes.
+int run_divide_batch() {
+    char line[1024];
+    while (fgets(line, sizeof line, stdin)) {
+        line[strcspn(line, "\r\n")] = 0;
+        char* fen = nullptr;
+        const long depth = strtol(line, &fen, 10);
+        if (fen == line || depth < 1 || depth > BATCH_DEPTH_LIMIT) {
+            printf("Bad depth: %s (1 to %d)\n", line, BATCH_DEPTH_LIMIT);
+        } else if (setup_position(fen) < 0) {
+            printf("Bad FEN:%s\n", fen);
+        } else {
+            print_divide((int)depth);
+        }
+        fflush(stdout);
+    }
     return 0;
 }
 
@@ -129,11 +200,19 @@ void check_line(char* line, long long max_nodes, int& passed, int& failed,
         unsigned long long expected = 0;
         if (sscanf(field, " D%d %llu", &depth, &expected) != 2) continue;
         if ((long long)expected > max_nodes || depth < 1 || depth > PLY_LIMIT) continue;
+        Budget budget = {expected, (uint64_t)max_nodes, false};
         const uint64_t start = now_ms();
-        const uint64_t got = perft(0, depth, side);
+        const uint64_t got = bounded_perft(0, depth, side, budget);
         ms += now_ms() - start;
         nodes += got;
-        if (got == expected) {
+        if (budget.spent) {
+            if (budget.positions_left == 0)
+                printf("FAIL %s depth %d: expected %llu, stopped after %lld positions\n", line,
+                       depth, expected, max_nodes);
+            else
+                printf("FAIL %s depth %d: expected %llu, counted more\n", line, depth, expected);
+            failed++;
+        } else if (got == expected) {
             passed++;
         } else {
             printf("FAIL %s depth %d: expected %llu, got %llu\n", line, depth, expected,
@@ -156,15 +235,28 @@ int run_suite(const char* path, long long max_nodes) {
         line[strcspn(line, "\r\n")] = 0;
         check_line(line, max_nodes, passed, failed, nodes, ms);
     }
+    // A directory opens like a file and fails on the first read.
+    const bool unreadable = ferror(file);
     fclose(file);
+    if (unreadable) {
+        fprintf(stderr, "Cannot read the suite file: %s\n", path);
+        return 2;
+    }
     printf("Nodes searched: %llu\n", (unsigned long long)nodes);
     print_speed(nodes, ms);
     printf("%d passed, %d failed\n", passed, failed);
+    // A suite that checked nothing proves nothing: an empty file, or only counts above
+    // the node limit.
+    if (passed + failed == 0) {
+        printf("FAIL no count was checked\n");
+        return 1;
+    }
     return failed ? 1 : 0;
 }
 
 int usage() {
-    fprintf(stderr, "usage: quorvane-perft DEPTH [FEN] | --suite FILE [--max-nodes N]\n");
+    fprintf(stderr,
+            "usage: quorvane-perft DEPTH [FEN] | --suite FILE [--max-nodes N] | --divide\n");
     return 2;
 }
 
@@ -173,6 +265,11 @@ int usage() {
 int main(int argc, char** argv) {
     init_tables();
     if (argc < 2) return usage();
+
+    if (strcmp(argv[1], "--divide") == 0) {
+        if (argc != 2) return usage();
+        return run_divide_batch();
+    }
 
     if (strcmp(argv[1], "--suite") == 0) {
         if (argc != 3 && argc != 5) return usage();

@@ -62,6 +62,15 @@ TEST(Fen, RightsAndEnPassant) {
     EXPECT_EQ(board.castle_ep_flags, 0);
     ASSERT_GE(setup_position("4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1"), 0);
     EXPECT_EQ(board.castle_ep_flags, 0);
+    // ...which came from its start square, so that square is empty.
+    ASSERT_GE(setup_position("4k3/3b4/8/3pP3/8/8/8/4K3 w - d6 0 1"), 0);
+    EXPECT_EQ(board.castle_ep_flags, 0);
+    ASSERT_GE(setup_position("4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1"), 0);
+    EXPECT_EQ(board.castle_ep_flags, 0);
+    ASSERT_GE(setup_position("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1"), 1);
+    EXPECT_EQ(board.castle_ep_flags, sq("d3"));
+    ASSERT_GE(setup_position("4k3/8/8/8/3Pp3/8/3N4/4K3 b - d3 0 1"), 1);
+    EXPECT_EQ(board.castle_ep_flags, 0);
     // A letter given twice is still one right.
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K2R w KK - 0 1"), 0);
     EXPECT_EQ(board.castle_ep_flags, 64);
@@ -91,6 +100,13 @@ TEST(Fen, RefusedRecordsChangeNothing) {
         "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 w",        // material no game can reach
         "4k3/8/8/8/8/8/8/4K3 w - - -5 1",            // negative clock
         "4k3/8/8/8/8/8/8/4K3 w - - 0 5000",          // ply beyond the key history
+        "4k2K w - - 0 1",                            // a single rank
+        "rnbqkbnr w - - 0 1",
+        "8 w - - 0 1",
+        "4k3/8/8/8/8/8/4K3 w - - 0 1",               // seven ranks
+        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",            // a pawn on the first rank
+        "3pk3/8/8/8/8/8/8/4K3 w - - 0 1",            // a pawn on the last rank
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
     };
     ASSERT_EQ(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 20"), 39);
     book_active = 1;

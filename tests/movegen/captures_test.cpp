@@ -30,6 +30,8 @@ const CaptureCase kCaptureCases[] = {
     // En passant, except when it would open the king's rank to a rook.
     {"7k/8/8/K2pP2b/8/8/8/8 w - d6 0 1", "e5d6"},
     {"7k/8/8/K2pP2r/8/8/8/8 w - d6 0 1", ""},
+    // ...or the diagonal through the taken pawn onto the king.
+    {"4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1", ""},
     // A rook pinned on its file takes the pinner and nothing else.
     {"4r2k/8/8/8/8/8/1p2R3/4K3 w - - 0 1", "e2e8"},
 };
@@ -49,6 +51,8 @@ TEST(CaptureMoves, InCheckListEveryLegalReply) {
         "r6k/1P6/8/8/8/8/8/K7 w - - 0 1",
         "4k3/8/8/8/8/1R1n4/8/r3K3 w - - 0 1",
         "7k/8/8/3pP3/4K3/8/8/8 w - d6 0 1",
+        "5b2/8/8/3pP3/8/K7/8/7k w - d6 0 1",
+        "7K/8/8/8/8/5N2/8/b6k w - - 0 1",
         "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",
     };
     for (const char* fen : fens) {

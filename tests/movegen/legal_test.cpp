@@ -60,6 +60,9 @@ const PieceCase kPieceCases[] = {
     {"7k/8/8/K2pP2b/8/8/8/8 w - d6 0 1", "e5", "e5d6 e5e6"},
     // A further piece on the rank keeps it closed.
     {"7k/8/8/K2pPN1r/8/8/8/8 w - d6 0 1", "e5", "e5d6 e5e6"},
+    // Taking the pawn off d5 would open the bishop's diagonal onto the king.
+    {"4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1", "e5", "e5e6"},
+    {"4k3/8/8/3pP3/8/1K6/8/8 w - d6 0 1", "e5", "e5d6 e5e6"},
     // Pinned on a diagonal: only the pinner may be taken, nothing else, no push.
     {"7k/8/3n1b2/4P3/3K4/8/8/8 w - - 0 1", "e5", "e5f6"},
     // ...or en passant onto the pin diagonal.
