@@ -42,14 +42,14 @@ TEST(Driver, TimeAllotment) {
         ASSERT_GE(setup_position(c.fen), 0) << c.name;
         time_left = c.clock;
         level_moves = c.moves;
-        level_increment = c.increment;
+        level_increment_ms = c.increment * 1000;
         start_computation(c.ponder);
         EXPECT_EQ(time_allotment, c.allotment) << c.name;
         EXPECT_EQ(time_hard_limit, c.hard_limit) << c.name;
     }
     time_left = 30000;
     level_moves = 0;
-    level_increment = 0;
+    level_increment_ms = 0;
 }
 
 TEST(Driver, ComputationStartsFromCleanCounters) {
