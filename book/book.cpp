@@ -17,13 +17,11 @@ Move book_moves[BOOK_GAMES][BOOK_PLIES];
 int book_active;
 
 namespace {
+
 // The book as load_book left it, for rewind_book.
 int loaded_game_side[BOOK_GAMES];
 int loaded_game_count[2];
 int loaded_active;
-}  // namespace
-
-namespace {
 
 // The value of a tag that names the engine starts with its quote and these letters.
 constexpr const char* ENGINE_TAG_VALUE = "\"Quorvane";
