@@ -236,7 +236,11 @@ class GameEnd(unittest.TestCase):
         try:
             c2.send("new")
             self.assertEqual(c2.ping(), [])
-            c2.send("white", "go")
+            c2.send("bk")  # the book's move here, for white, who played this game
+            self.assertEqual(c2.ping(), [" g1f3 1 game", ""])
+            c2.send("force", "e2e4", "bk")
+            self.assertEqual(c2.ping(), [" no book moves in this position", ""])
+            c2.send("new", "white", "go")
             c2.send("force", "new")
             lines = c2.ping()
             self.assertFalse(any(l.startswith("1/2-1/2") for l in lines), lines)
