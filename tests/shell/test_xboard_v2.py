@@ -183,6 +183,22 @@ class TakeBack(unittest.TestCase):
         c.send("force", "undo", "undo", "e2e4", first)  # its first reply is legal again
         self.assertEqual(c.ping(), [])
 
+    def test_remove_takes_the_book_back_too(self):
+        d = __import__("tempfile").mkdtemp(prefix="quorvane-")
+        with open(os.path.join(d, "quorvanebook.pgn"), "w") as f:
+            f.write('[Black "Quorvane"]\n1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 *\n')
+        c = Conversation(cwd=d)
+        try:
+            c.send("new", "e2e4")
+            lines, move = c.move()
+            self.assertEqual((move, [l for l in lines if THINKING.match(l)]), ("e7e5", []))
+            c.send("g1f3")
+            self.assertEqual(c.move()[1], "b8c6")
+            c.send("remove", "remove", "e2e4")  # the book is followed again from the start
+            self.assertEqual(c.move()[1], "e7e5")
+        finally:
+            c.close()
+
     def test_undo_stops_at_the_set_up_position(self):
         c = self.c
         c.send("force", "setboard " + QUIET, "e1f1", "undo")
