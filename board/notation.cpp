@@ -14,7 +14,13 @@
 #include "search/control.h"
 #include "shell/game.h"
 
+int move_text_illegal;
+
 namespace {
+
+// The kings' home squares, e1 and e8, the only squares castling starts from.
+constexpr Square CASTLE_HOME_WHITE = 4;
+constexpr Square CASTLE_HOME_BLACK = 60;
 
 bool is_file_char(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
@@ -46,12 +52,17 @@ int move_from_text(char* text, Side s, Move* out) {
     PieceKind promotion = 0;
     Side letter_side;
 
+    move_text_illegal = 0;
     // Castling is the king's two-square move, so it is read as a king move to its target.
-    // The buffer held at least "O-O" and its terminator, room enough for "Kg1".
+    // The buffer held at least "O-O" and its terminator, room enough for "Kg1". Only the
+    // king on its home square castles: a king on d7 stepping to c8 is no O-O-O.
+    bool castling = false;
     if (std::strncmp(text, "O-O-O", 5) == 0) {
         std::strcpy(text, s == WHITE ? "Kc1" : "Kc8");
+        castling = true;
     } else if (std::strncmp(text, "O-O", 3) == 0) {
         std::strcpy(text, s == WHITE ? "Kg1" : "Kg8");
+        castling = true;
     }
 
     const char* p = text;
@@ -106,9 +117,12 @@ int move_from_text(char* text, Side s, Move* out) {
         if (is_file_char(disambiguation) && file_of(move_from(m)) != disambiguation - 'a') continue;
         if (is_rank_char(disambiguation) && rank_of(move_from(m)) != disambiguation - '1') continue;
         if (promotion != 0 && move_promotion(m) != promotion) continue;
+        if (castling && move_from(m) != (s == WHITE ? CASTLE_HOME_WHITE : CASTLE_HOME_BLACK))
+            continue;
         *out = m;
     }
     if (*out == NO_MOVE) {
+        move_text_illegal = 1;
         std::fprintf(stderr, "Illegal move: %s\n", text);
         return -1;
     }

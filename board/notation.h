@@ -11,6 +11,10 @@
 // text must be writable and hold at least 4 bytes.
 int move_from_text(char* text, Side s, Move* out);
 
+// Set by move_from_text: 1 when the last text it read was a move's text that no legal
+// move matched, 0 otherwise (a legal move, or text that is no move at all).
+extern int move_text_illegal;
+
 // The kind 1..7 of a piece letter, with *side set to 0 for upper case and 1 for lower
 // case; 0 (and *side unchanged) when the letter names no kind.
 int piece_from_letter(char letter, Side* side);

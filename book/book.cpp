@@ -18,6 +18,11 @@ int book_active;
 
 namespace {
 
+// The book as load_book left it, for rewind_book.
+int loaded_game_side[BOOK_GAMES];
+int loaded_game_count[2];
+int loaded_active;
+
 // The value of a tag that names the engine starts with its quote and these letters.
 constexpr const char* ENGINE_TAG_VALUE = "\"Quorvane";
 constexpr int ENGINE_TAG_LENGTH = 8;
@@ -84,6 +89,9 @@ void load_book() {
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;
+    // The book's games are replayed on the board only to read their moves: a game that
+    // mates or repeats must not announce a result to the interface.
+    quiet_results = 1;
     if (file) {
         char line[LINE_BUFFER];
         int game = 0;
@@ -105,9 +113,41 @@ void load_book() {
         if (game < BOOK_GAMES) book_game_side[game] = 2;
         fclose(file);
     }
+    quiet_results = 0;
     setup_position(INITIAL_FEN);
     if (book_game_count[WHITE] > 0 || book_game_count[BLACK] > 0) book_active = 1;
     engine_side = BLACK;
+    memcpy(loaded_game_side, book_game_side, sizeof loaded_game_side);
+    memcpy(loaded_game_count, book_game_count, sizeof loaded_game_count);
+    loaded_active = book_active;
+}
+
+void rewind_book() {
+    memcpy(book_game_side, loaded_game_side, sizeof book_game_side);
+    memcpy(book_game_count, loaded_game_count, sizeof book_game_count);
+    book_active = loaded_active;
+}
+
+int book_moves_here(Move* moves, int* games, int max) {
+    if (!book_active) return 0;
+    Side s = board.side_to_move;
+    int ply = game_ply(board.game_counter);
+    if (ply >= BOOK_PLIES) return 0;
+    int n = 0;
+    for (int g = 0; g < BOOK_GAMES; g++) {
+        if (book_game_side[g] != s) continue;
+        Move m = book_moves[g][ply];
+        if (m == NO_MOVE) continue;
+        int k = 0;
+        while (k < n && moves[k] != m) k++;
+        if (k == n) {
+            if (n == max) continue;
+            moves[n] = m;
+            games[n++] = 0;
+        }
+        games[k]++;
+    }
+    return n;
 }
 
 Move choose_book_move() {

@@ -18,6 +18,14 @@ extern int book_active;
 // Reads the book anew, sets up the initial position and makes the engine play black.
 void load_book();
 
+// Returns the book to its state right after the last load_book (the position is left
+// alone).
+void rewind_book();
+
+// The distinct book moves of the side to move in the current position, with the number
+// of games that played each, at most `max`; returns how many. None once the book is off.
+int book_moves_here(Move* moves, int* games, int max);
+
 // A move chosen at random among the remaining games of the side to move at the current
 // ply; NO_MOVE (and book_active cleared) when that side has no game left.
 Move choose_book_move();

@@ -22,8 +22,11 @@ constexpr int MAX_PLY = 63;
 constexpr int EXTENSION_REACH = 2;
 // Plies without a capture or pawn move that make a draw.
 constexpr int FIFTY_MOVE_PLIES = 100;
-// The clock and the input are looked at once per this many nodes.
-constexpr uint64_t POLL_MASK = 0xffff;
+// The clock is read once per CLOCK_MASK + 1 nodes, a millisecond or less of search, so a
+// search ends within a few milliseconds of its limit; the input is looked at once per
+// INPUT_MASK + 1 nodes. Neither changes the tree unless it ends the search.
+constexpr uint64_t CLOCK_MASK = 0x3ff;
+constexpr uint64_t INPUT_MASK = 0xffff;
 // The killer sorts after every capture and before every history count.
 constexpr int KILLER_KEY = 9900000;
 // A root score this far below the previous iteration's buys extra time; recovering to
@@ -32,11 +35,11 @@ constexpr int TROUBLE_MARGIN = 40;
 constexpr int RECOVERY_MARGIN = 20;
 
 // Time is up or a command is waiting: every open node unwinds.
-bool poll_says_stop() {
+bool poll_says_stop(bool look_at_input) {
     const int64_t elapsed = (int64_t)(clock_ms() - search_start_ms);
     if (elapsed > time_hard_limit) return true;
     if (elapsed > time_allotment && !time_extension) return true;
-    if (input_poll_enabled && input_available()) return true;
+    if (look_at_input && input_poll_enabled && input_available()) return true;
     return false;
 }
 
@@ -98,7 +101,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     }
 
     node_count++;
-    if ((node_count & POLL_MASK) == 0 && poll_says_stop()) {
+    if ((node_count & CLOCK_MASK) == 0 && poll_says_stop((node_count & INPUT_MASK) == 0)) {
         abort_search = 1;
         return 0;
     }
@@ -198,6 +201,10 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
             if (move == NO_MOVE) break;
         }
 
+        if (ply == 0) {
+            root_move_current = move;
+            root_moves_started++;
+        }
         make_move(side, move);
         const Bitboard gives_check = king_checkers(board.king_square[other], other);
         // A check or a forced reply is searched a ply deeper: such lines are narrow and

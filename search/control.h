@@ -22,5 +22,14 @@ extern int history_count[4096];   // by the from-to bits of a move
 // Whether the search's poll asks for pending input (the benchmark switches it off).
 extern int input_poll_enabled;
 
+// Set while moves are replayed into the game (the book at load time, a take-back): the
+// game's end is recorded but no result line is printed.
+extern int quiet_results;
+// The root's progress in the running iteration: the move being searched and how many
+// root moves have been started, out of root_move_total.
+extern Move root_move_current;
+extern int root_moves_started;
+extern int root_move_total;
+
 // Wall-clock time in milliseconds; only differences are used.
 uint64_t clock_ms();

@@ -3,21 +3,31 @@
 // pending line that lets the search stop when the interface speaks.
 #include "shell/commands.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "board/fen.h"
 #include "board/notation.h"
 #include "book/book.h"
+#include "shell/driver.h"
+#include "shell/game.h"
 
 #include <poll.h>
 
 int engine_side = -1;
-int max_depth = 32;
+int max_depth = DEFAULT_MAX_DEPTH;
 int time_left = 30000;
 int level_moves = 0;
-int level_increment = 0;
+int level_increment_ms = 0;
+int move_time_ms = 0;
 int ponder_enabled = 0;
 int post_enabled = 1;
+int protocol_version = 1;
+int analyze_mode = 0;
+int analysis_due = 0;
+int position_refused = 0;
+int stop_without_move = 0;
+int deferred_ping = -1;
 
 int read_line(char* buf, FILE* stream) {
     // One byte is kept back so a read never holds more than LINE_BUFFER - 2 characters;
@@ -27,13 +37,64 @@ int read_line(char* buf, FILE* stream) {
 
 namespace {
 
+// Longest command line taken: a line of more characters is read to its end and refused
+// as a whole, so no part of it can run as a command of its own.
+constexpr int LONGEST_LINE = LINE_BUFFER - 2;
+
+// Longest fixed time per move "st" takes, in seconds: far beyond any game, and small
+// enough that the milliseconds fit an int.
+constexpr double LONGEST_MOVE_TIME = 1000000.0;
+
+// Reads one interface line into buf (LINE_BUFFER bytes), line end kept. Returns 0 at the
+// end of input, 2 for a line longer than LONGEST_LINE (consumed to its end; buf holds its
+// start), 1 otherwise.
+int read_interface_line(char* buf) {
+    if (!read_line(buf, stdin)) return 0;
+    size_t length = strlen(buf);
+    if (length < (size_t)LONGEST_LINE || buf[length - 1] == '\n') return 1;
+    // The buffer is full and the line goes on: either only its line end is left (a line
+    // of exactly the longest length), or more characters follow.
+    int c = fgetc(stdin);
+    if (c == EOF) return 1;
+    if (c == '\n') {
+        buf[length] = '\n';
+        buf[length + 1] = 0;
+        return 1;
+    }
+    while (c != EOF && c != '\n') c = fgetc(stdin);
+    return 2;
+}
+
+// The line the poll read during a search, kept for read_command: 1 a line in
+// pending_line, 2 the end of input, 0 none.
+int pending_state = 0;
+char pending_line[LINE_BUFFER];
+
 // Each handler gets the text at its argument offset (empty when the line is shorter)
 // and returns the code read_command hands back.
 using CommandHandler = int (*)(char* arg);
 
+constexpr const char* V1_FEATURES =
+    "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
+// The interface's end of the bargain: ping for ordering, setboard for positions,
+// playother and analyze used, no SIGINT sent (the engine ignores it anyway), the engine
+// kept between games, no colour commands. SIGTERM keeps its default: interfaces end an
+// engine with it.
+constexpr const char* V2_FEATURES =
+    "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
+    "myname=\"Quorvane 5.2.2 Wv\" done=1\n";
+
 int on_xboard(char*) {
     // Positions come by setboard, no colour commands, moves as bare text.
-    printf("feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n");
+    printf("%s", V1_FEATURES);
+    return -1;
+}
+int on_protover(char* arg) {
+    int version = 0;
+    if (sscanf(arg, "%d", &version) == 1 && version >= 2) {
+        protocol_version = version;
+        printf("%s", V2_FEATURES);
+    }
     return -1;
 }
 int on_quit(char*) { return -2; }
@@ -42,19 +103,71 @@ int on_force(char*) {
     return -1;
 }
 int on_go(char*) {
+    if (position_refused) {
+        // The interface's position never reached the engine: moving from the old one
+        // would put a move the interface cannot play on its board.
+        printf("Error (no position): go\n");
+        return -1;
+    }
     engine_side = board.side_to_move;
     return -1;
 }
-int on_new(char*) {
+int on_playother(char*) {
+    if (position_refused) {
+        printf("Error (no position): playother\n");
+        return -1;
+    }
+    engine_side = board.side_to_move ^ 1;
+    return 0;
+}
+// Starting position, book reloaded, black for the engine, no depth limit. In analysis
+// the engine keeps analysing and plays no side.
+void new_game() {
     load_book();
+    start_game_record(nullptr);
+    max_depth = DEFAULT_MAX_DEPTH;
+    position_refused = 0;
+    if (analyze_mode) {
+        engine_side = -1;
+        analysis_due = 1;
+    }
+}
+int on_new(char*) {
+    new_game();
     return -1;
 }
 int on_setboard(char* arg) {
-    if (setup_position(arg) < 0) printf("tellusererror Illegal position\n");
+    if (setup_position(arg) < 0) {
+        // The old position is not the interface's any more: force mode, and no move of
+        // the engine's own until a position is accepted.
+        engine_side = -1;
+        position_refused = 1;
+        analysis_due = 0;
+        if (protocol_version >= 2) {
+            // The record is named, so that an interface that sends an empty board to end
+            // an analysis can tell its own refusal from a real one.
+            size_t n = strcspn(arg, "\r\n");
+            printf("tellusererror Illegal position: %.*s\n", (int)n, arg);
+        } else {
+            printf("tellusererror Illegal position\n");
+        }
+        return -1;
+    }
+    start_game_record(arg);
+    position_refused = 0;
+    if (analyze_mode) analysis_due = 1;
     return -1;
 }
 int on_sd(char* arg) {
     sscanf(arg, "%d", &max_depth);
+    return -1;
+}
+int on_st(char* arg) {
+    double seconds = 0;
+    if (sscanf(arg, "%lf", &seconds) != 1 || !(seconds > 0)) return -1;
+    if (seconds > LONGEST_MOVE_TIME) seconds = LONGEST_MOVE_TIME;
+    move_time_ms = (int)(seconds * 1000.0 + 0.5);
+    if (move_time_ms < 1) move_time_ms = 1;
     return -1;
 }
 int on_time(char* arg) {
@@ -62,11 +175,22 @@ int on_time(char* arg) {
     return -1;
 }
 int on_level(char* arg) {
-    // The base time only stands between the two fields the engine uses: its clock comes
-    // from "time". A base written as minutes:seconds stops the scan there, so the
-    // increment keeps its value.
-    int base_time = 0;
-    sscanf(arg, "%d %d %d", &level_moves, &base_time, &level_increment);
+    // "level MPS BASE INC": the base is minutes or minutes:seconds, the increment seconds
+    // with an optional fraction. The base time is not kept: the engine's clock comes from
+    // "time". A control by level replaces a fixed time per move.
+    int moves = 0;
+    char base[LINE_BUFFER];
+    char increment[LINE_BUFFER];
+    int fields = sscanf(arg, "%d %254s %254s", &moves, base, increment);
+    if (fields < 1) return -1;
+    level_moves = moves;
+    level_increment_ms = 0;
+    move_time_ms = 0;
+    if (fields == 3) {
+        double seconds = strtod(increment, nullptr);
+        if (seconds > 0 && seconds < LONGEST_MOVE_TIME)
+            level_increment_ms = (int)(seconds * 1000.0 + 0.5);
+    }
     return -1;
 }
 // The one command answered with 0: the main loop then starts pondering at once when the
@@ -87,57 +211,183 @@ int on_nopost(char*) {
     post_enabled = 0;
     return -1;
 }
-// The engine takes no move back and keeps no opponent clock, so these are heard and
-// dropped without an answer.
+int on_ping(char* arg) {
+    // Outside the engine's own search every earlier line has been carried out; during it
+    // the answer waits for the move.
+    int n = 0;
+    sscanf(arg, "%d", &n);
+    if (search_purpose == SEARCH_MOVE)
+        deferred_ping = n;
+    else
+        printf("pong %d\n", n);
+    return -1;
+}
+int on_result(char*) {
+    game_over = 1;
+    return -1;
+}
+int take_back_plies(int plies, const char* word) {
+    if (take_back(plies) < 0) {
+        printf("Error (cannot undo): %s\n", word);
+        return -1;
+    }
+    if (analyze_mode) analysis_due = 1;
+    return -1;
+}
+int on_undo(char*) { return take_back_plies(1, "undo"); }
+int on_remove(char*) { return take_back_plies(2, "remove"); }
+int on_analyze(char*) {
+    analyze_mode = 1;
+    engine_side = -1;
+    analysis_due = !position_refused;
+    return -1;
+}
+int on_exit(char*) {
+    analyze_mode = 0;
+    analysis_due = 0;
+    return -1;
+}
+int on_status(char*) {
+    if (analyze_mode) {
+        print_search_status();
+        return -1;
+    }
+    return -3;  // not a command outside analysis
+}
+// "?" asks for the move now; with no search of the engine's own running it has nothing
+// to do.
+int on_move_now(char*) { return -1; }
+int on_hint(char*) {
+    print_hint();
+    return -1;
+}
+// The answer is a block of lines each starting with a blank, ended by an empty line.
+int on_book(char*) {
+    constexpr int MOST_LISTED = 64;
+    Move moves[MOST_LISTED];
+    int games[MOST_LISTED];
+    int n = book_moves_here(moves, games, MOST_LISTED);
+    if (n == 0) printf(" no book moves in this position\n");
+    for (int i = 0; i < n; i++) {
+        char text[8];
+        move_to_text(moves[i], text);
+        printf(" %s %d game%s\n", text, games[i], games[i] == 1 ? "" : "s");
+    }
+    printf("\n");
+    return -1;
+}
+// Heard and dropped without an answer: a draw offer is declined by silence, the
+// opponent's clock is not used, names and ratings change nothing.
 int on_ignored(char*) { return -1; }
+
+// How a line is taken while a search runs: STOPS ends the search and the line is carried
+// out afterwards; ANSWERED is carried out at once and the search goes on.
+constexpr int STOPS = 0;
+constexpr int ANSWERED = 1;
 
 struct Command {
     const char* word;
     int compared;    // characters of the line compared with the word
     int arg_offset;  // where the argument starts, whatever the spacing
     CommandHandler handle;
+    int in_search;
 };
 
 // First match wins, so the order matters: a line only has to begin with the compared
 // characters ("level" needs only its first four letters).
 const Command kCommands[] = {
-    {"xboard", 6, 0, on_xboard},      {"quit", 4, 0, on_quit},
-    {"force", 5, 0, on_force},        {"go", 2, 0, on_go},
-    {"new", 3, 0, on_new},            {"setboard", 8, 9, on_setboard},
-    {"sd", 2, 3, on_sd},              {"time", 4, 5, on_time},
-    {"level", 4, 6, on_level},        {"hard", 4, 0, on_hard},
-    {"easy", 4, 0, on_easy},          {"post", 4, 0, on_post},
-    {"nopost", 6, 0, on_nopost},      {"result", 6, 0, on_ignored},
-    {"undo", 4, 0, on_ignored},       {"otim", 4, 0, on_ignored},
-    {"computer", 8, 0, on_ignored},   {"protover", 8, 0, on_ignored},
-    {"accepted", 8, 0, on_ignored},   {"random", 6, 0, on_ignored},
-    {"rating", 6, 0, on_ignored},     {"name", 4, 0, on_ignored},
+    {"xboard", 6, 0, on_xboard, STOPS},        {"quit", 4, 0, on_quit, STOPS},
+    {"force", 5, 0, on_force, STOPS},          {"go", 2, 0, on_go, STOPS},
+    {"new", 3, 0, on_new, STOPS},              {"setboard", 8, 9, on_setboard, STOPS},
+    {"sd", 2, 3, on_sd, STOPS},                {"time", 4, 5, on_time, ANSWERED},
+    {"level", 4, 6, on_level, STOPS},          {"hard", 4, 0, on_hard, STOPS},
+    {"easy", 4, 0, on_easy, STOPS},            {"post", 4, 0, on_post, STOPS},
+    {"nopost", 6, 0, on_nopost, STOPS},        {"result", 6, 0, on_result, STOPS},
+    {"undo", 4, 0, on_undo, STOPS},            {"otim", 4, 0, on_ignored, ANSWERED},
+    {"computer", 8, 0, on_ignored, ANSWERED},  {"protover", 8, 9, on_protover, STOPS},
+    {"accepted", 8, 0, on_ignored, ANSWERED},  {"random", 6, 0, on_ignored, ANSWERED},
+    {"rating", 6, 0, on_ignored, ANSWERED},    {"name", 4, 0, on_ignored, ANSWERED},
+    {"ping", 4, 5, on_ping, ANSWERED},         {"?", 1, 0, on_move_now, ANSWERED},
+    {"remove", 6, 0, on_remove, STOPS},        {"analyze", 7, 0, on_analyze, STOPS},
+    {"exit", 4, 0, on_exit, STOPS},            {"playother", 9, 0, on_playother, STOPS},
+    {"st ", 3, 3, on_st, STOPS},               {"hint", 4, 0, on_hint, STOPS},
+    {"bk", 2, 0, on_book, STOPS},              {"draw", 4, 0, on_ignored, ANSWERED},
+    {"rejected", 8, 0, on_ignored, ANSWERED},  {".", 1, 0, on_status, ANSWERED},
 };
+
+// The command a line begins with, or nullptr: the line is then a move or unknown. A
+// line of only "?" or "." is that command; longer lines starting with those characters
+// are not.
+const Command* find_command(const char* line) {
+    for (const Command& c : kCommands) {
+        if (strncmp(line, c.word, c.compared) != 0) continue;
+        if ((c.word[0] == '?' || c.word[0] == '.') && line[1] >= ' ') continue;
+        return &c;
+    }
+    return nullptr;
+}
+
+int run_line(char* line) {
+    size_t length = strlen(line);
+    const Command* c = find_command(line);
+    if (c != nullptr) {
+        // A line that ends before the offset has an empty argument.
+        size_t offset = (size_t)c->arg_offset < length ? (size_t)c->arg_offset : length;
+        int code = c->handle(line + offset);
+        if (code != -3) return code;
+    }
+    return try_user_move(line, board.side_to_move);
+}
+
+void refuse_long_line(const char* line) {
+    printf("Error (line too long): %s\n", line);
+}
 
 }  // namespace
 
 int try_user_move(char* text, Side side) {
+    char original[LINE_BUFFER];
+    snprintf(original, sizeof original, "%s", text);
     Move played;
     int code = move_from_text(text, side, &played);
-    // The text as the parser left it, its own line end included.
-    if (code < 0) printf("UNKNOWN COMMAND: %s\n", text);
+    if (code >= 0) {
+        if (analyze_mode) analysis_due = 1;
+        return code;
+    }
+    if (protocol_version >= 2 && move_text_illegal) {
+        size_t n = strcspn(original, "\r\n");
+        printf("Illegal move: %.*s\n", (int)n, original);
+    } else {
+        // The text as the parser left it, its own line end included.
+        printf("UNKNOWN COMMAND: %s\n", text);
+    }
     return code;
 }
 
 int read_command() {
     static char line[LINE_BUFFER];
+    int state;
+    if (pending_state != 0) {
+        state = pending_state == 2 ? 0 : 1;
+        if (state) memcpy(line, pending_line, sizeof line);
+        pending_state = 0;
+    } else {
+        state = read_interface_line(line);
+    }
     // An interface that closes our input has gone away: leave as if told to quit, rather
     // than reading an empty stream forever.
-    if (!read_line(line, stdin)) return -2;
-
-    size_t length = strlen(line);
-    for (const Command& c : kCommands) {
-        if (strncmp(line, c.word, c.compared) != 0) continue;
-        // A line that ends before the offset has an empty argument.
-        size_t offset = (size_t)c.arg_offset < length ? (size_t)c.arg_offset : length;
-        return c.handle(line + offset);
+    if (state == 0) return -2;
+    if (state == 2) {
+        refuse_long_line(line);
+        return -1;
     }
-    return try_user_move(line, board.side_to_move);
+    return run_line(line);
+}
+
+void answer_deferred_ping() {
+    if (deferred_ping < 0) return;
+    printf("pong %d\n", deferred_ping);
+    deferred_ping = -1;
 }
 
 // Set up on the first poll, which happens inside the first search that runs long enough.
@@ -145,7 +395,8 @@ static int input_poll_started = 0;
 
 static int stdin_handle;
 
-unsigned input_available() {
+// Whether a line is ready on stdin; a failed test counts as ready.
+static bool line_ready() {
     if (!input_poll_started) {
         input_poll_started = 1;
         stdin_handle = fileno(stdin);
@@ -157,8 +408,42 @@ unsigned input_available() {
     p.events = POLLIN;
     p.revents = 0;
     int ready = poll(&p, 1, 0);
-    if (ready < 0) return 1;  // a failed test counts as input pending
-    if (ready == 0) return 0;
+    if (ready < 0) return true;  // a failed test counts as input pending
     // Data, a hang-up or a broken descriptor: all of them are for read_command to see.
-    return 1;
+    return ready != 0;
+}
+
+unsigned input_available() {
+    if (pending_state != 0) return 1;
+    while (line_ready()) {
+        int state = read_interface_line(pending_line);
+        if (state == 0) {
+            pending_state = 2;
+            return 1;
+        }
+        if (state == 2) {
+            // Refused whole at once; it changes nothing, so the search goes on.
+            refuse_long_line(pending_line);
+            continue;
+        }
+        const Command* c = find_command(pending_line);
+        bool answered = c != nullptr && c->in_search == ANSWERED;
+        // "." only answers in analysis, "?" only ends the engine's own search, and a
+        // ping in the engine's own search waits for the move.
+        if (c != nullptr && c->word[0] == '.' && !analyze_mode) answered = false;
+        if (c != nullptr && c->word[0] == '?') {
+            return search_purpose == SEARCH_MOVE ? 1 : 0;
+        }
+        if (c != nullptr && c->handle == on_ping && search_purpose == SEARCH_MOVE &&
+            deferred_ping >= 0)
+            answered = false;  // one ping kept back at a time; a second ends the search
+        if (c != nullptr && c->handle == on_result && search_purpose == SEARCH_MOVE)
+            stop_without_move = 1;
+        if (!answered) {
+            pending_state = 1;
+            return 1;
+        }
+        run_line(pending_line);
+    }
+    return 0;
 }

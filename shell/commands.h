@@ -8,9 +8,28 @@ extern int engine_side;      // side the engine plays; -1 is force mode
 extern int max_depth;        // iteration depth limit
 extern int time_left;        // the engine's clock, centiseconds
 extern int level_moves;      // moves per control; 0 or less: the whole game
-extern int level_increment;  // seconds added per move
+extern int level_increment_ms;  // added per move
+extern int move_time_ms;     // fixed time per move ("st"); 0: the clock decides
 extern int ponder_enabled;   // think on the opponent's time
 extern int post_enabled;     // print thinking and kibitz lines
+// The protocol version the interface announced: 1 until "protover 2" or higher. From 2
+// on, moves are sent as "move MOVE", refused moves as "Illegal move: MOVE" and mate
+// scores in the 100000 + N form.
+extern int protocol_version;
+extern int analyze_mode;     // searching the position without end, playing no move
+extern int analysis_due;     // the analysed position changed: search it (again)
+// The last setboard was refused: the engine has no position the interface knows, and
+// makes no move of its own until "new" or a setboard it accepts.
+extern int position_refused;
+// A line seen by the poll during the engine's own search asks to end it without a move
+// ("result").
+extern int stop_without_move;
+// A ping that came while the engine was thinking on its move: it is answered after the
+// move. -1 when none waits.
+extern int deferred_ping;
+
+// The default depth limit, which "new" restores.
+constexpr int DEFAULT_MAX_DEPTH = 32;
 
 // Size of the line buffer: a read takes at most LINE_BUFFER - 2 characters of a line,
 // and a longer line is read as several.
@@ -20,14 +39,23 @@ constexpr int LINE_BUFFER = 256;
 // end of the stream.
 int read_line(char* buf, FILE* stream);
 
-// Blocks for one line and handles it: -2 for "quit" (and the end of input), 0 for
-// "hard", the game code for a committed move, -1 for every other line.
+// Blocks for one line (or takes the one the poll has already read) and handles it: -2
+// for "quit" (and the end of input), 0 for "hard", the game code for a committed move,
+// -1 for every other line.
 int read_command();
 
 // Handles a line as the opponent's move text; answers "UNKNOWN COMMAND: %s\n" when it is
-// no legal move. Returns the code of commit_move, or -1.
+// no legal move (or "Illegal move: MOVE" from protocol version 2 on when the text is a
+// move that is not legal here). Returns the code of commit_move, or -1.
 int try_user_move(char* text, Side side);
 
-// Nonzero when a line is waiting on stdin; never blocks and never reads. A failed test
-// counts as input pending.
+// Nonzero when the running search must stop for the interface: a line that needs action
+// is waiting (it has been read and is kept for read_command), or "?" asked for the move
+// now. Lines that need no action (a draw offer, the opponent's clock, names, ratings,
+// a ping while pondering or analysing, "." in analysis) are answered here and the search
+// goes on. A failed test counts as input pending. Never blocks unless a line has been
+// half written.
 unsigned input_available();
+
+// Prints "pong N" for a ping kept back during the engine's own search.
+void answer_deferred_ping();

@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
@@ -15,6 +16,8 @@
 #include "search/control.h"
 #include "shell/commands.h"
 #include "shell/game.h"
+
+int search_purpose = SEARCH_IDLE;
 
 namespace {
 
@@ -29,6 +32,21 @@ constexpr int64_t PONDER_CLOCK = 99999999;
 constexpr int64_t DEFAULT_MOVES_TO_GO = 32;
 
 constexpr int MATE_SCORE = 32000;
+// Scores this close to the mate score are mates: the search reaches no deeper ply.
+constexpr int MATE_WINDOW = 64;
+// How interfaces of protocol version 2 read a mate: this plus the moves to it.
+constexpr int PROTOCOL_MATE = 100000;
+
+// Kept back from the clock on every move: reading the move, the pipes and the
+// interface's own work all run on the engine's time.
+constexpr int64_t TIME_RESERVE_MS = 30;
+
+// The move the last principal variation expects next, and the position it belongs to.
+Move hint_move;
+uint64_t hint_key;
+
+// The position at the last ply a game may reach that the interface was told about.
+uint64_t ply_limit_told_key;
 
 // Milliseconds the last finished iteration had taken since the computation started;
 // 0 until one finishes (so after a book move).
@@ -40,8 +58,19 @@ int clamp_depth(int depth) {
     return depth;
 }
 
+// The score as the interface reads it. Interfaces of version 2 get mates as 100000 + N
+// (negative when mated) and, while pondering, the engine's own side of the score: the
+// search then looks at the position from the opponent's chair.
+int shown_score(int score) {
+    if (protocol_version < 2) return score;
+    if (search_purpose == SEARCH_PONDER) score = -score;
+    if (score > MATE_SCORE - MATE_WINDOW) return PROTOCOL_MATE + (MATE_SCORE - score + 1) / 2;
+    if (score < MATE_WINDOW - MATE_SCORE) return -PROTOCOL_MATE - (MATE_SCORE + score + 1) / 2;
+    return score;
+}
+
 void print_thinking_line(int depth, uint32_t elapsed) {
-    printf("%2d %5d %6d %9llu  ", depth, iteration_score[depth], (int)(elapsed / 10),
+    printf("%2d %5d %6d %9llu  ", depth, shown_score(iteration_score[depth]), (int)(elapsed / 10),
            (unsigned long long)(node_count + qnode_count));
     print_pv();
     printf("\n");
@@ -76,10 +105,24 @@ void start_computation(int ponder) {
         int64_t moves_played = (board.game_counter >> 1) & 1023;
         moves_to_go = level_moves - moves_played % level_moves + 1;
     }
-    time_allotment = clock * 10 / moves_to_go + (int64_t)level_increment * 1000;
+    time_allotment = clock * 10 / moves_to_go + (int64_t)level_increment_ms;
     // Centiseconds compared with milliseconds: 30 % of the clock with an increment to
     // rely on, 20 % without.
-    time_hard_limit = level_increment != 0 ? clock * 3 : clock * 2;
+    time_hard_limit = level_increment_ms != 0 ? clock * 3 : clock * 2;
+    if (!ponder) {
+        // A fixed time per move is the allotment and the limit at once.
+        if (move_time_ms > 0) {
+            time_allotment = (int64_t)move_time_ms - TIME_RESERVE_MS;
+            time_hard_limit = time_allotment;
+        }
+        // Never plan past the clock less its reserve; with almost nothing left, the
+        // first depths still give a move.
+        int64_t usable = clock * 10 - TIME_RESERVE_MS;
+        if (time_allotment > usable) time_allotment = usable;
+        if (time_hard_limit > usable) time_hard_limit = usable;
+        if (time_allotment < 1) time_allotment = 1;
+        if (time_hard_limit < 1) time_hard_limit = 1;
+    }
 
     search_start_ms = clock_ms();
     srand((unsigned)(search_start_ms & 0xffffffffu));
@@ -94,6 +137,7 @@ void run_iterations(int depth_limit, Bitboard checkers) {
     iteration_depth = 1;
     for (int d = 1; d <= limit; d = ++iteration_depth) {
         time_extension = 0;
+        root_moves_started = 0;
         int score = alpha_beta(side, d, checkers, 0, -MATE_SCORE, MATE_SCORE, 1, 0);
         iteration_score[d] = score;
         uint32_t elapsed = (uint32_t)(clock_ms() - search_start_ms);
@@ -102,6 +146,10 @@ void run_iterations(int depth_limit, Bitboard checkers) {
             // Stopped before any root move raised the score: this depth counts for nothing.
             iteration_depth = d - 1;
             break;
+        }
+        if (pv_length[0] > 0) {
+            hint_move = pv_moves[0][0];
+            hint_key = history_key(side);
         }
         if (post_enabled && pv_length[0] > 0) print_thinking_line(d, elapsed);
         if (abort_search) break;
@@ -119,6 +167,9 @@ void run_iterations(int depth_limit, Bitboard checkers) {
 }
 
 int compute_move(int ponder) {
+    // The game is over, or the interface's position never reached the engine: nothing
+    // to play from.
+    if (game_over || position_refused) return -1;
     int depth_limit = clamp_depth(max_depth);
     Side side = board.side_to_move;
     Bitboard checkers = king_checkers(board.king_square[side], side);
@@ -127,20 +178,82 @@ int compute_move(int ponder) {
     // play, and the interface has the result line.
     gen_legal_moves(0, checkers, side);
     if (ply_move_count[0] == 0) return -1;
-    // At the last ply a game may reach no move can be committed, so none is announced.
-    if (!ponder && game_ply(board.game_counter) >= GAME_PLY_LIMIT) return -1;
+    root_move_total = ply_move_count[0];
+    // At the last ply a game may reach no move can be committed, so none is announced;
+    // the interface is told once why the engine is silent.
+    if (!ponder && game_ply(board.game_counter) >= GAME_PLY_LIMIT) {
+        uint64_t key = history_key(side);
+        if (key != ply_limit_told_key) {
+            ply_limit_told_key = key;
+            printf("tellusererror The game has reached ply %d, the longest the engine "
+                   "plays: no more moves\n", GAME_PLY_LIMIT);
+        }
+        return -1;
+    }
 
+    search_purpose = ponder ? SEARCH_PONDER : SEARCH_MOVE;
+    stop_without_move = 0;
     start_computation(ponder);
 
     Move book_move = book_active ? choose_book_move() : NO_MOVE;
     if (book_move == NO_MOVE) run_iterations(depth_limit, checkers);
+    search_purpose = SEARCH_IDLE;
 
     if (ponder) return -1;
+    if (stop_without_move) {
+        // The interface ended the game while the engine thought: no move is sent.
+        stop_without_move = 0;
+        answer_deferred_ping();
+        return -1;
+    }
 
     Move move = pv_moves[0][0];
-    printf("%d. ... ", full_move_number(board.game_counter));
+    Move expected = pv_length[0] > 1 && book_move == NO_MOVE ? pv_moves[0][1] : NO_MOVE;
+    if (protocol_version >= 2)
+        printf("move ");
+    else
+        printf("%d. ... ", full_move_number(board.game_counter));
     print_move(move);
     printf("\n");
     if (post_enabled) print_kibitz_line(depth_limit);
-    return commit_move(move);
+    int code = commit_move(move);
+    hint_move = expected;
+    hint_key = history_key(board.side_to_move);
+    answer_deferred_ping();
+    return code;
+}
+
+void analyse_position() {
+    if (position_refused) return;
+    Side side = board.side_to_move;
+    Bitboard checkers = king_checkers(board.king_square[side], side);
+    gen_legal_moves(0, checkers, side);
+    if (ply_move_count[0] == 0) return;
+    root_move_total = ply_move_count[0];
+    search_purpose = SEARCH_ANALYSIS;
+    start_computation(1);
+    run_iterations(clamp_depth(max_depth), checkers);
+    search_purpose = SEARCH_IDLE;
+}
+
+void print_hint() {
+    if (hint_move == NO_MOVE || hint_key != history_key(board.side_to_move)) return;
+    printf("Hint: ");
+    print_move(hint_move);
+    printf("\n");
+}
+
+void print_search_status() {
+    uint32_t elapsed =
+        search_purpose == SEARCH_IDLE ? last_elapsed_ms : (uint32_t)(clock_ms() - search_start_ms);
+    int left = root_move_total - root_moves_started;
+    if (left < 0) left = 0;
+    printf("stat01: %d %llu %d %d %d", (int)(elapsed / 10),
+           (unsigned long long)(node_count + qnode_count), iteration_depth, left,
+           root_move_total);
+    if (root_move_current != NO_MOVE) {
+        printf(" ");
+        print_move(root_move_current);
+    }
+    printf("\n");
 }

@@ -1,11 +1,22 @@
 // The move computation: time allotment, book move, iterative deepening and the output
-// lines, or pondering on the opponent's time.
+// lines, or pondering on the opponent's time, or analysis without end.
 #pragma once
 #include "board/types.h"
+
+// What the running search is for; the input poll answers some lines differently in each.
+constexpr int SEARCH_IDLE = 0;
+constexpr int SEARCH_MOVE = 1;      // the engine's own move
+constexpr int SEARCH_PONDER = 2;    // the opponent's time
+constexpr int SEARCH_ANALYSIS = 3;  // analysis mode
+extern int search_purpose;
 
 // Thinks, prints and commits the engine's move and returns its game code; with ponder
 // set, searches the position without a move of its own to play and returns -1.
 int compute_move(int ponder);
+
+// Searches the current position in analysis: a thinking line per finished depth, no
+// move played, until the depth limit, a found mate or a line from the interface.
+void analyse_position();
 
 // The first steps of every computation: zeroes the counters and flags, sets the time
 // allotment and hard limit from the clock settings (as for pondering when ponder is
@@ -17,3 +28,10 @@ void start_computation(int ponder);
 // line per iteration while posting is on. The move to play ends up first in row 0 of
 // pv_moves.
 void run_iterations(int depth_limit, Bitboard checkers);
+
+// "Hint: MOVE" when a principal variation of the current position is known; nothing
+// otherwise.
+void print_hint();
+
+// The analysis status line: "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES MOVE".
+void print_search_status();

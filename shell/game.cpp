@@ -3,15 +3,30 @@
 #include "shell/game.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "board/make_move.h"
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "search/control.h"
 
+int game_over;
+
 namespace {
+
+// The game since its start: the record it was set up from (empty for the start position
+// with the book), and every move committed since, so that a take-back can replay all but
+// the last moves.
+char start_record[256];
+Move record_moves[KEY_HISTORY_SIZE];
+int record_length;
+// The ply the record starts at, and whether the board still is the record's game: a
+// position set up by other means (the book's replay, a test) makes it useless.
+int record_start_ply;
+bool record_valid;
 
 // Every double step leaves an en-passant square in the position, so its history_key
 // differs from the same placement a move later even when no pawn can take en passant.
@@ -75,8 +90,42 @@ int draw_state(uint64_t key, int count) {
     return GAME_ON;
 }
 
+void start_game_record(const char* fen) {
+    if (fen == nullptr) {
+        start_record[0] = 0;
+    } else {
+        snprintf(start_record, sizeof start_record, "%s", fen);
+    }
+    record_length = 0;
+    record_start_ply = game_ply(board.game_counter);
+    record_valid = true;
+    game_over = 0;
+}
+
+int take_back(int plies) {
+    if (!record_valid || plies > record_length) return -1;
+    int keep = record_length - plies;
+    if (start_record[0] == 0) {
+        setup_position(INITIAL_FEN);
+        rewind_book();
+    } else if (setup_position(start_record) < 0) {
+        return -1;
+    }
+    // The moves are replayed as they were first played, without their result lines:
+    // the interface has seen those already.
+    int code = GAME_ON;
+    quiet_results = 1;
+    record_length = 0;
+    for (int i = 0; i < keep; i++) code = commit_move(record_moves[i]);
+    quiet_results = 0;
+    game_over = code > 0;
+    return 0;
+}
+
 int commit_move(Move move) {
     if (game_ply(board.game_counter) >= GAME_PLY_LIMIT) return -1;
+    if (game_ply(board.game_counter) != record_start_ply + record_length) record_valid = false;
+    if (record_valid) record_moves[record_length++] = move;
 
     make_move(board.side_to_move, move);
     board.side_to_move ^= 1;
@@ -104,18 +153,16 @@ int commit_move(Move move) {
 
     // A draw ends the game even when the move also mates, except the fifty-move rule:
     // the move that completes the fifty moves may mate, and a mate stands.
-    int draw = draw_state(rule_key, 2);
-    if (draw == DRAW_FIFTY_MOVES && checkers && ply_move_count[0] == 0) draw = GAME_ON;
-    if (draw == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
-    if (draw == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
-    if (draw == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");
-    if (draw) return draw;
-
-    if (ply_move_count[0] > 0) return GAME_ON;
-    if (checkers) {
-        printf(s == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
-        return WHITE_MATED + s;
-    }
-    printf("1/2-1/2 {Stalemate}\n");
-    return STALEMATE;
+    int code = draw_state(rule_key, 2);
+    if (code == DRAW_FIFTY_MOVES && checkers && ply_move_count[0] == 0) code = GAME_ON;
+    if (code == GAME_ON && ply_move_count[0] == 0) code = checkers ? WHITE_MATED + s : STALEMATE;
+    if (code != GAME_ON) game_over = 1;
+    if (quiet_results) return code;
+    if (code == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
+    if (code == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
+    if (code == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");
+    if (code == WHITE_MATED) printf("0-1 {Black mates}\n");
+    if (code == BLACK_MATED) printf("1-0 {White mates}\n");
+    if (code == STALEMATE) printf("1/2-1/2 {Stalemate}\n");
+    return code;
 }

@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
+#include "shell/game.h"
 
 // Whether the engine may think on the opponent's time after an action with this code:
 // the game goes on, the book is done (a book reply needs no thought), and the engine has
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
 
     init_tables();
     load_book();
+    start_game_record(nullptr);
 
     // "-sd DEPTH FEN": analysis to a fixed depth on an effectively endless clock, from
     // the given position in force mode.
@@ -34,7 +36,10 @@ int main(int argc, char** argv) {
         time_left = 99999999;
         if (argc > 2) sscanf(argv[2], "%d", &max_depth);
         if (argc > 3) {
-            if (setup_position(argv[3]) < 0) printf("tellusererror Illegal position\n");
+            if (setup_position(argv[3]) < 0)
+                printf("tellusererror Illegal position\n");
+            else
+                start_game_record(argv[3]);
             engine_side = -1;
         }
     }
@@ -43,6 +48,18 @@ int main(int argc, char** argv) {
 
     int code = -1;
     for (;;) {
+        if (analyze_mode) {
+            // Analysis plays no side: the position is searched until a line comes, then
+            // searched again if that line changed it.
+            if (analysis_due) {
+                analysis_due = 0;
+                analyse_position();
+            }
+            code = read_command();
+            if (code == -2) return 0;
+            code = -1;
+            continue;
+        }
         if (engine_side == board.side_to_move)
             code = compute_move(0);
         else if (may_ponder(code))

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     // No clock: the iterations end only by the depth limit or a found mate.
     time_left = 99999999;
     level_moves = 0;
-    level_increment = 0;
+    level_increment_ms = 0;
 
     uint64_t total_nodes = 0;
     double total_ms = 0;

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     input_poll_enabled = 0;
     time_left = 99999999;
     level_moves = 0;
-    level_increment = 0;
+    level_increment_ms = 0;
 
     int count = 0;
     char line[LINE_BUFFER];

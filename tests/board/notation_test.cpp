@@ -68,8 +68,12 @@ const TextCase kTextCases[] = {
     {kCastles, "O-O-O", "e1c1", ""},
     {kCastlesBlack, "O-O", "e8g8", ""},
     {kCastlesBlack, "O-O-O", "e8c8", ""},
-    // Without the right, castling text is just a king move to g1.
-    {"4k3/8/8/8/8/8/8/5K2 w - - 0 1", "O-O", "f1g1", ""},
+    // Castling text is only ever the king's move from its home square: a king beside the
+    // target square does not castle.
+    {"4k3/8/8/8/8/8/8/5K2 w - - 0 1", "O-O", nullptr, "Illegal move: Kg1\n"},
+    {"4k3/8/8/8/8/8/3K4/8 w - - 0 1", "O-O-O", nullptr, "Illegal move: Kc1\n"},
+    {"8/3k4/8/8/8/8/8/4K3 b - - 0 1", "O-O-O", nullptr, "Illegal move: Kc8\n"},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "O-O", nullptr, "Illegal move: Kg1\n"},
     // Disambiguation by the origin's file or rank.
     {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "exd5", "e4d5", ""},
     {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "cxd5", "c4d5", ""},

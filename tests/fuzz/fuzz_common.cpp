@@ -46,7 +46,7 @@ void fuzz_new_game() {
     max_depth = 32;
     time_left = 30000;
     level_moves = 0;
-    level_increment = 0;
+    level_increment_ms = 0;
     ponder_enabled = 0;
     post_enabled = 1;
 }

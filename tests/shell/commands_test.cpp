@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "shell/commands.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ const bool tables_ready = (init_tables(), true);
 
 const char* const kFeature =
     "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
+const char* const kFeature2 =
+    "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
+    "myname=\"Quorvane 5.2.2 Wv\" done=1\n";
 
 // Makes `text` the whole of standard input.
 void feed(const std::string& text) {
@@ -49,7 +53,10 @@ void apply(const Settings& s) {
     max_depth = s.max_depth;
     time_left = s.time_left;
     level_moves = s.level_moves;
-    level_increment = s.level_increment;
+    level_increment_ms = s.level_increment;
+    protocol_version = 1;
+    position_refused = 0;
+    start_game_record(nullptr);
     ponder_enabled = s.ponder;
     post_enabled = s.post;
 }
@@ -81,31 +88,40 @@ const CommandCase kCommandCases[] = {
     {"time 12345\n", -1, "", {5, 32, 12345, 7, 3, 2, 2}, WHITE},
     {"time\n", -1, "", kBefore, WHITE},
     {"level 40 5 0\n", -1, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},
-    {"level 0 5 12\n", -1, "", {5, 32, 30000, 0, 12, 2, 2}, WHITE},
-    {"level 0 2:30 10\n", -1, "", {5, 32, 30000, 0, 3, 2, 2}, WHITE},
+    {"level 0 5 12\n", -1, "", {5, 32, 30000, 0, 12000, 2, 2}, WHITE},
+    {"level 0 2:30 10\n", -1, "", {5, 32, 30000, 0, 10000, 2, 2}, WHITE},
+    {"level 40 0:30 0.5\n", -1, "", {5, 32, 30000, 40, 500, 2, 2}, WHITE},
+    {"level 40 5\n", -1, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},  // no increment given
     {"hard\n", 0, "", {5, 32, 30000, 7, 3, 1, 2}, WHITE},
     {"easy\n", -1, "", {5, 32, 30000, 7, 3, 0, 2}, WHITE},
     {"post\n", -1, "", {5, 32, 30000, 7, 3, 2, 1}, WHITE},
     {"nopost\n", -1, "", {5, 32, 30000, 7, 3, 2, 0}, WHITE},
     {"result 1-0 {White mates}\n", -1, "", kBefore, WHITE},
-    {"undo\n", -1, "", kBefore, WHITE},
+    {"undo\n", -1, "Error (cannot undo): undo\n", kBefore, WHITE},  // nothing to take back
     {"otim 1000\n", -1, "", kBefore, WHITE},
     {"computer\n", -1, "", kBefore, WHITE},
-    {"protover 2\n", -1, "", kBefore, WHITE},
+    {"protover 1\n", -1, "", kBefore, WHITE},
+    {"protover 2\n", -1, kFeature2, kBefore, WHITE},
+    {"draw\n", -1, "", kBefore, WHITE},
+    {"rejected ping\n", -1, "", kBefore, WHITE},
     {"accepted setboard\n", -1, "", kBefore, WHITE},
     {"random\n", -1, "", kBefore, WHITE},
     {"rating 2000 1800\n", -1, "", kBefore, WHITE},
     {"name Somebody\n", -1, "", kBefore, WHITE},
     {"hello\n", -1, "UNKNOWN COMMAND: hello\n\n", kBefore, WHITE},
-    {"ping 1\n", -1, "UNKNOWN COMMAND: ping 1\n\n", kBefore, WHITE},
-    {"remove\n", -1, "UNKNOWN COMMAND: remove\n\n", kBefore, WHITE},
+    {"ping 1\n", -1, "pong 1\n", kBefore, WHITE},
+    {"remove\n", -1, "Error (cannot undo): remove\n", kBefore, WHITE},
+    {"?\n", -1, "", kBefore, WHITE},
+    {".\n", -1, "UNKNOWN COMMAND: .\n\n", kBefore, WHITE},  // only a command in analysis
+    {"?x\n", -1, "UNKNOWN COMMAND: ?x\n\n", kBefore, WHITE},
     {"hello\r\n", -1, "UNKNOWN COMMAND: hello\r\n\n", kBefore, WHITE},
     {"\n", -1, "UNKNOWN COMMAND: \n\n", kBefore, WHITE},
     {"e2e4\n", 0, "", kBefore, BLACK},
     {"e2e5\n", -1, "UNKNOWN COMMAND: e2e5\n\n", kBefore, WHITE},
     {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n", -1, "", kBefore, BLACK},
-    {"setboard junk\n", -1, "tellusererror Illegal position\n", kBefore, WHITE},
-    {"setboard\n", -1, "tellusererror Illegal position\n", kBefore, WHITE},
+    // A refused position leaves force mode behind.
+    {"setboard junk\n", -1, "tellusererror Illegal position\n", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"setboard\n", -1, "tellusererror Illegal position\n", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
 };
 
 TEST(ReadCommand, EachCommandOfTheTable) {
@@ -123,21 +139,23 @@ TEST(ReadCommand, EachCommandOfTheTable) {
         EXPECT_EQ(max_depth, a.max_depth) << name;
         EXPECT_EQ(time_left, a.time_left) << name;
         EXPECT_EQ(level_moves, a.level_moves) << name;
-        EXPECT_EQ(level_increment, a.level_increment) << name;
+        EXPECT_EQ(level_increment_ms, a.level_increment) << name;
         EXPECT_EQ(ponder_enabled, a.ponder) << name;
         EXPECT_EQ(post_enabled, a.post) << name;
         EXPECT_EQ(board.side_to_move, c.side_to_move) << name;
     }
 }
 
-TEST(ReadCommand, LongLineIsReadAsTwo) {
+TEST(ReadCommand, LongLineIsRefusedWhole) {
+    // Over the longest line, the whole line is refused: its tail never runs as a command.
     ASSERT_GE(setup_position(INITIAL_FEN), 0);
-    feed(std::string(300, 'x') + "\n");
+    feed(std::string(300, 'x') + "quit\n" + std::string(LINE_BUFFER - 2, 'y') + "\n");
     std::string printed;
     EXPECT_EQ(command(&printed), -1);
-    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(LINE_BUFFER - 2, 'x') + "\n");
+    EXPECT_EQ(printed, "Error (line too long): " + std::string(LINE_BUFFER - 2, 'x') + "\n");
+    // A line of exactly the longest length is still one line.
     EXPECT_EQ(command(&printed), -1);
-    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(300 - (LINE_BUFFER - 2), 'x') + "\n\n");
+    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(LINE_BUFFER - 2, 'y') + "\n\n");
     EXPECT_EQ(command(&printed), -2);
 }
 

@@ -42,14 +42,39 @@ TEST(Driver, TimeAllotment) {
         ASSERT_GE(setup_position(c.fen), 0) << c.name;
         time_left = c.clock;
         level_moves = c.moves;
-        level_increment = c.increment;
+        level_increment_ms = c.increment * 1000;
         start_computation(c.ponder);
         EXPECT_EQ(time_allotment, c.allotment) << c.name;
         EXPECT_EQ(time_hard_limit, c.hard_limit) << c.name;
     }
     time_left = 30000;
     level_moves = 0;
-    level_increment = 0;
+    level_increment_ms = 0;
+}
+
+TEST(Driver, FixedTimePerMoveAndTheReserve) {
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
+    struct Case {
+        int clock, move_time, allotment, hard_limit;
+    } cases[] = {
+        {30000, 1000, 970, 970},  // st 1: the time less the reserve, as limit too
+        {30000, 500, 470, 470},
+        {50, 1000, 470, 470},     // never past the clock less its reserve
+        {3, 0, 1, 1},             // almost nothing left: still a first depth
+        {20, 0, 6, 40},           // a fifth of 200 ms as the limit, 200 / 32 planned
+    };
+    for (const Case& c : cases) {
+        time_left = c.clock;
+        move_time_ms = c.move_time;
+        start_computation(0);
+        EXPECT_EQ(time_allotment, c.allotment) << c.clock << " " << c.move_time;
+        EXPECT_EQ(time_hard_limit, c.hard_limit) << c.clock << " " << c.move_time;
+    }
+    // Pondering keeps to its endless clock whatever the fixed time.
+    start_computation(1);
+    EXPECT_GT(time_allotment, 1000000);
+    move_time_ms = 0;
+    time_left = 30000;
 }
 
 TEST(Driver, ComputationStartsFromCleanCounters) {

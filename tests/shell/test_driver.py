@@ -162,13 +162,16 @@ def case_no_legal_move(engine):
 
 def case_game_at_its_last_ply(engine):
     # Black to move at the last ply a game may reach: the engine cannot commit a move, so
-    # it announces none either.
+    # it announces none, and says once why it stays silent.
     with Engine(engine) as e:
         e.send("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 992")
         e.send("sd 2")
         e.send("go")
         lines = e.sync()
-        expect(lines == [], "no move line at the ply limit: %r" % lines)
+        expect(len(lines) == 1 and lines[0].startswith("tellusererror ") and "1983" in lines[0],
+               "only the reason at the ply limit: %r" % lines)
+        e.send("post")
+        expect(e.sync() == [], "the reason is given once")
         e.send("quit")
         expect(e.wait() == 0, "exit status 0")
 

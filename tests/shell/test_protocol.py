@@ -43,7 +43,7 @@ class Startup(unittest.TestCase):
             self.assertEqual(out, FEATURE + "\n" if data else "", repr(data))
 
     def test_every_xboard_line_is_answered(self):
-        status, out, _ = run_engine(ENGINE, "xboard\nprotover 2\nxboard\n")
+        status, out, _ = run_engine(ENGINE, "xboard\nprotover 1\nxboard\n")
         self.assertEqual((status, out), (0, (FEATURE + "\n") * 2))
 
 
@@ -56,7 +56,8 @@ class CommandTable(unittest.TestCase):
         self.e.close()
 
     def test_ignored_words_are_silent(self):
-        for line in ("result 1-0 {White mates}", "undo", "otim 1200", "computer",
+        for line in ("result 1-0 {White mates}", "otim 1200", "computer", "draw",
+                     "rejected ping", "accepted ping",
                      "protover 2", "accepted setboard", "random", "rating 2100 1900",
                      "name Someone", "level 40 5 0", "level 0 2:30 10", "time 12345",
                      "sd 6", "sd", "easy", "post", "nopost", "force"):
@@ -64,7 +65,7 @@ class CommandTable(unittest.TestCase):
         self.assertEqual(self.e.sync(), [])
 
     def test_unknown_lines_are_answered(self):
-        for line in ("hello", "ping 1", "remove", "white", "?"):
+        for line in ("hello", "white", "black", "?x", "."):
             self.e.send(line)
             self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + line, ""], line)
 
@@ -75,10 +76,12 @@ class CommandTable(unittest.TestCase):
         self.assertEqual(self.e.wait(), 0)
         self.assertIn("Illegal move: e2e5", self.e.stderr_lines())
 
-    def test_long_line_is_read_as_two(self):
-        self.e.send("y" * 300)
-        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + "y" * 254,
-                                         "UNKNOWN COMMAND: " + "y" * 46, ""])
+    def test_long_line_is_refused_whole(self):
+        # Its tail must never run as a command of its own.
+        self.e.send("y" * 296 + "quit")
+        self.assertEqual(self.e.sync(), ["Error (line too long): " + "y" * 254])
+        self.e.send("y" * 254)
+        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + "y" * 254, ""])
 
     def test_refused_position(self):
         self.e.send("setboard 8/8/8/8/8/8/8/8 w - - 0 1")  # no kings
