@@ -15,8 +15,13 @@ int book_game_side[BOOK_GAMES];
 int book_game_count[2];
 Move book_moves[BOOK_GAMES][BOOK_PLIES];
 int book_active;
+char book_file_name[BOOK_PATH_SIZE] = "quorvanebook.pgn";
 
 namespace {
+
+// The game rows as the last load left them, before any game pruned them.
+int loaded_game_side[BOOK_GAMES];
+int loaded_game_count[2];
 
 // The value of a tag that names the engine starts with its quote and these letters.
 constexpr const char* ENGINE_TAG_VALUE = "\"Quorvane";
@@ -80,7 +85,7 @@ int read_move_line(const char* line, int game) {
 }  // namespace
 
 void load_book() {
-    FILE* file = fopen(BOOK_FILE, "r");
+    FILE* file = fopen(book_file_name, "r");
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;
@@ -108,6 +113,14 @@ void load_book() {
     setup_position(INITIAL_FEN);
     if (book_game_count[WHITE] > 0 || book_game_count[BLACK] > 0) book_active = 1;
     engine_side = BLACK;
+    memcpy(loaded_game_side, book_game_side, sizeof loaded_game_side);
+    memcpy(loaded_game_count, book_game_count, sizeof loaded_game_count);
+}
+
+void rewind_book() {
+    memcpy(book_game_side, loaded_game_side, sizeof book_game_side);
+    memcpy(book_game_count, loaded_game_count, sizeof book_game_count);
+    book_active = book_game_count[WHITE] > 0 || book_game_count[BLACK] > 0;
 }
 
 Move choose_book_move() {

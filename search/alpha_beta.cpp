@@ -18,8 +18,9 @@ namespace {
 
 constexpr int MATE = 32000;
 constexpr int MAX_PLY = 63;
-// The clock and the input are looked at once per this many nodes.
-constexpr uint64_t POLL_MASK = 0xffff;
+// The clock and the input are looked at once per this many nodes: about a millisecond of
+// search, so a stop from the interface is obeyed at once and short clocks are kept.
+constexpr uint64_t POLL_MASK = 0x3ff;
 // The killer sorts after every capture and before every history count.
 constexpr int KILLER_KEY = 9900000;
 // A root score this far below the previous iteration's buys extra time; recovering to
@@ -32,7 +33,15 @@ bool poll_says_stop() {
     const int64_t elapsed = (int64_t)(clock_ms() - search_start_ms);
     if (elapsed > time_hard_limit) return true;
     if (elapsed > time_allotment && !time_extension) return true;
+    if (node_limit && node_count + qnode_count >= node_limit) return true;
     if (input_poll_enabled && input_available()) return true;
+    return false;
+}
+
+// Whether the root may choose the move when the interface named the moves to consider.
+bool root_allows(Move move) {
+    for (int i = 0; i < root_move_filter_count; i++)
+        if (root_move_filter[i] == move) return true;
     return false;
 }
 
@@ -151,6 +160,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         alpha_beta(side, depth - 3, checkers, ply, alpha, beta, 0, pv_node);
         hash_move = probe_move_table(key);
     }
+    if (ply == 0 && root_move_filter_count > 0 && !root_allows(hash_move)) hash_move = NO_MOVE;
 
     int best = pv_node ? alpha : -MATE - 1;
     const int alpha0 = alpha;
@@ -176,6 +186,12 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 n = ply_move_count[ply];
                 generated = true;
                 if (n == 0) return checkers ? ply - MATE : 0;
+                if (ply == 0 && root_move_filter_count > 0) {
+                    int kept = 0;
+                    for (int j = 0; j < n; j++)
+                        if (root_allows(list[j])) list[kept++] = list[j];
+                    n = ply_move_count[0] = kept;
+                }
             }
             move = NO_MOVE;
             while (i < n) {

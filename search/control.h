@@ -21,6 +21,13 @@ extern Move killer_move[128];     // by ply
 extern int history_count[4096];   // by the from-to bits of a move
 // Whether the search's poll asks for pending input (the benchmark switches it off).
 extern int input_poll_enabled;
+// A budget of nodes (main and capture-search together) for the computation, looked at by
+// the poll; 0 means none.
+extern uint64_t node_limit;
+// When the count is above 0, the root chooses only among these moves (an interface may
+// ask for the best of a few); otherwise among all legal moves.
+extern Move root_move_filter[256];
+extern int root_move_filter_count;
 
 // Wall-clock time in milliseconds; only differences are used.
 uint64_t clock_ms();

@@ -129,7 +129,10 @@ int read_command() {
     // An interface that closes our input has gone away: leave as if told to quit, rather
     // than reading an empty stream forever.
     if (!read_line(line, stdin)) return -2;
+    return run_command(line);
+}
 
+int run_command(char* line) {
     size_t length = strlen(line);
     for (const Command& c : kCommands) {
         if (strncmp(line, c.word, c.compared) != 0) continue;

@@ -24,6 +24,9 @@ int read_line(char* buf, FILE* stream);
 // "hard", the game code for a committed move, -1 for every other line.
 int read_command();
 
+// Handles a line already read (writable, LINE_BUFFER bytes) as read_command does.
+int run_command(char* line);
+
 // Handles a line as the opponent's move text; answers "UNKNOWN COMMAND: %s\n" when it is
 // no legal move. Returns the code of commit_move, or -1.
 int try_user_move(char* text, Side side);

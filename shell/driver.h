@@ -17,3 +17,11 @@ void start_computation(int ponder);
 // line per iteration while posting is on. The move to play ends up first in row 0 of
 // pv_moves.
 void run_iterations(int depth_limit, Bitboard checkers);
+
+// Iterative deepening from depth first_depth on, with the root move found so far kept:
+// continues a search that the interface interrupted, at the depth it was in.
+void continue_iterations(int first_depth, int depth_limit, Bitboard checkers);
+
+// Prints the line of an iteration that has a root principal variation (while posting is
+// on): the xboard thinking line, unless another front end installs its own.
+extern void (*report_iteration)(int depth, uint32_t elapsed_ms);

@@ -54,6 +54,8 @@ bool en_passant_playable() {
 
 }  // namespace
 
+int announce_game_end = 1;
+
 int draw_state(uint64_t key, int count) {
     int counter = board.game_counter;
     int clock = fifty_clock(counter);
@@ -104,16 +106,17 @@ int commit_move(Move move) {
 
     // A draw ends the game even when the move also mates.
     int draw = draw_state(rule_key, 2);
-    if (draw == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
-    if (draw == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
-    if (draw == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");
+    bool say = announce_game_end;
+    if (say && draw == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
+    if (say && draw == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
+    if (say && draw == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");
     if (draw) return draw;
 
     if (ply_move_count[0] > 0) return GAME_ON;
     if (checkers) {
-        printf(s == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+        if (say) printf(s == BLACK ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
         return WHITE_MATED + s;
     }
-    printf("1/2-1/2 {Stalemate}\n");
+    if (say) printf("1/2-1/2 {Stalemate}\n");
     return STALEMATE;
 }

@@ -11,6 +11,10 @@ constexpr int STALEMATE = 4;
 constexpr int WHITE_MATED = 5;  // 5 + the mated side
 constexpr int BLACK_MATED = 6;
 
+// Whether commit_move prints the result line of a game it ends; off where the interface
+// referees the game itself and expects no such line.
+extern int announce_game_end;
+
 // Plays a legal move of the side to move for good, records its position, keeps the book
 // and the search tables in step, and prints the result line when the game has ended.
 // Returns the game code, or -1 with nothing changed once the game is at GAME_PLY_LIMIT.

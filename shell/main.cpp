@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
+#include "shell/uci.h"
 
 // Whether the engine may think on the opponent's time after an action with this code:
 // the game goes on, the book is done (a book reply needs no thought), and the engine has
@@ -41,7 +42,14 @@ int main(int argc, char** argv) {
 
     init_square_bonus_tables();
 
-    int code = -1;
+    // The first line chooses the protocol: "uci" (or --uci) hands the whole session to
+    // the UCI front end; any other line is the first xboard command.
+    if (argc > 1 && strcmp(argv[1], "--uci") == 0) return uci_session(0);
+    static char first_line[LINE_BUFFER];
+    if (!read_line(first_line, stdin)) return 0;
+    if (is_uci_command(first_line)) return uci_session(1);
+    int code = run_command(first_line);
+    if (code == -2) return 0;
     for (;;) {
         if (engine_side == board.side_to_move)
             code = compute_move(0);
