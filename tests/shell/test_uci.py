@@ -452,6 +452,13 @@ def case_book(engine):
         e.send("position startpos moves e2e4 e7e5")
         _, best, _, others = search(e, "go wtime 10000 btime 10000")
         expect(best == "g1f3" and others == ["info string book move g1f3"], "second book move")
+        # A game that left the book, then the next one from the start: the book again.
+        e.send("position startpos moves e2e4 c7c5")
+        infos, best, _, others = search(e, "go wtime 10000 btime 10000")
+        expect(infos and not others, "out of book after 1...c5: %r" % others)
+        e.send("position startpos")
+        _, best, _, others = search(e, "go wtime 10000 btime 10000")
+        expect(best == "e2e4" and others == ["info string book move e2e4"], "book again")
         # Analysis searches.
         e.send("position startpos")
         infos, best, _, others = search(e, "go depth 3")
