@@ -351,7 +351,8 @@ SearchAction read_line_in_search() {
 
 // The limits of one "go".
 struct GoLimits {
-    long long clock = -1;  // ms left for the side to move; -1: no clock
+    bool has_clock = false;
+    long long clock = 0;  // ms left for the side to move (an overstepped clock is below 0)
     long long increment = 0;
     long long moves_to_go = 0;
     long long movetime = 0;
@@ -367,7 +368,7 @@ struct GoLimits {
 // control of N moves beyond those already played: the driver then reckons with N moves
 // left in it, as under xboard with N moves to the time control.
 void start_timed_search(const GoLimits& g, int ponder) {
-    if (g.clock >= 0 && !g.infinite) {
+    if (g.has_clock && !g.infinite) {
         long long cs = g.clock / 10;
         time_left = (int)(cs < 0 ? 0 : cs > NO_CLOCK ? NO_CLOCK : cs);
         level_increment = (int)(g.increment > 0 ? g.increment / 1000 : 0);
@@ -381,7 +382,7 @@ void start_timed_search(const GoLimits& g, int ponder) {
     start_computation(ponder);
     // A fixed time per move: iterations may start until it is spent, and none runs past it.
     if (g.movetime > 0 && !ponder && !g.infinite) {
-        if (g.clock < 0 || g.movetime < time_allotment) {
+        if (!g.has_clock || g.movetime < time_allotment) {
             time_allotment = 2 * g.movetime;
             time_hard_limit = g.movetime;
         }
@@ -403,8 +404,10 @@ int on_go(int first) {
         const char* w = words[i];
         bool own_clock = strcmp(w, side == WHITE ? "wtime" : "btime") == 0;
         bool own_increment = strcmp(w, side == WHITE ? "winc" : "binc") == 0;
-        if (own_clock) g.clock = number_after(i++);
-        else if (own_increment) g.increment = number_after(i++);
+        if (own_clock) {
+            g.has_clock = true;
+            g.clock = number_after(i++);
+        } else if (own_increment) g.increment = number_after(i++);
         else if (strcmp(w, "movestogo") == 0) g.moves_to_go = number_after(i++);
         else if (strcmp(w, "movetime") == 0) g.movetime = number_after(i++);
         else if (strcmp(w, "depth") == 0) g.depth = number_after(i++);

@@ -303,9 +303,11 @@ def case_limits(engine):
         expect(infos and int(infos[-1].group(5)) < 60000,
                "node budget: %r" % [i.group(0) for i in infos[-1:]])
 
-        # Five seconds on the clock with 40 moves to go: the allotment is small.
+        # Five seconds on the clock with 40 moves to go: the allotment is small. A clock
+        # already overstepped (some interfaces send it below 0) means no time, not none.
         for go in ["go wtime 5000 btime 5000 movestogo 40", "go wtime 5000 btime 1 winc 100",
-                   "go btime 2000 wtime 5000 binc 0 winc 0"]:
+                   "go btime 2000 wtime 5000 binc 0 winc 0", "go wtime -300 btime 5000",
+                   "go wtime 0 btime 0 movestogo 1"]:
             start_time = time.monotonic()
             search(e, go)
             took = time.monotonic() - start_time
