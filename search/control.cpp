@@ -22,7 +22,7 @@ int history_count[4096];
 // must notice it. Only the benchmark, which reads no input, turns it off.
 int input_poll_enabled = 1;
 uint64_t node_limit;
-Move root_move_filter[256];
+Move root_move_filter[MOVES_PER_PLY];
 int root_move_filter_count;
 
 uint64_t clock_ms() {

@@ -2,6 +2,7 @@
 // and the game, and the wall clock. All single global instances, zero at start.
 #pragma once
 #include "board/types.h"
+#include "movegen/move_list.h"
 
 extern uint64_t node_count;   // main-search nodes of this computation
 extern uint64_t qnode_count;  // moves made in the capture-only search
@@ -26,7 +27,7 @@ extern int input_poll_enabled;
 extern uint64_t node_limit;
 // When the count is above 0, the root chooses only among these moves (an interface may
 // ask for the best of a few); otherwise among all legal moves.
-extern Move root_move_filter[256];
+extern Move root_move_filter[MOVES_PER_PLY];
 extern int root_move_filter_count;
 
 // Wall-clock time in milliseconds; only differences are used.
