@@ -15,6 +15,7 @@ int book_game_side[BOOK_GAMES];
 int book_game_count[2];
 Move book_moves[BOOK_GAMES][BOOK_PLIES];
 int book_active;
+char book_file_name[BOOK_PATH_SIZE] = "quorvanebook.pgn";
 
 namespace {
 
@@ -85,7 +86,7 @@ int read_move_line(const char* line, int game) {
 }  // namespace
 
 void load_book() {
-    FILE* file = fopen(BOOK_FILE, "r");
+    FILE* file = fopen(book_file_name, "r");
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;

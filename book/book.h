@@ -5,6 +5,12 @@
 constexpr int BOOK_GAMES = 1024;
 constexpr int BOOK_PLIES = 32;
 constexpr const char* BOOK_FILE = "quorvanebook.pgn";
+// Room for the name of the book file, terminator included.
+constexpr int BOOK_PATH_SIZE = 4096;
+
+// The file load_book reads: BOOK_FILE in the working directory unless a front end names
+// another; an empty name means no book.
+extern char book_file_name[BOOK_PATH_SIZE];
 
 // Per game row: 0 the engine played white, 1 black, 2 not usable or dropped.
 extern int book_game_side[BOOK_GAMES];

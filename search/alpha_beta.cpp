@@ -12,7 +12,6 @@
 #include "search/control.h"
 #include "search/quiescence.h"
 #include "search/transposition.h"
-#include "shell/commands.h"
 
 namespace {
 
@@ -39,7 +38,15 @@ bool poll_says_stop(bool look_at_input) {
     const int64_t elapsed = (int64_t)(clock_ms() - search_start_ms);
     if (elapsed > time_hard_limit) return true;
     if (elapsed > time_allotment && !time_extension) return true;
-    if (look_at_input && input_poll_enabled && input_available()) return true;
+    if (node_limit && node_count + qnode_count >= node_limit) return true;
+    if (look_at_input && input_poll_enabled && input_poll && input_poll()) return true;
+    return false;
+}
+
+// Whether the root may choose the move when the interface named the moves to consider.
+bool root_allows(Move move) {
+    for (int i = 0; i < root_move_filter_count; i++)
+        if (root_move_filter[i] == move) return true;
     return false;
 }
 
@@ -165,6 +172,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         alpha_beta(side, depth - 3, checkers, ply, alpha, beta, 0, pv_node);
         hash_move = probe_move_table(key);
     }
+    if (ply == 0 && root_move_filter_count > 0 && !root_allows(hash_move)) hash_move = NO_MOVE;
 
     int best = pv_node ? alpha : -MATE - 1;
     const int alpha0 = alpha;
@@ -190,6 +198,12 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 n = ply_move_count[ply];
                 generated = true;
                 if (n == 0) return checkers ? ply - MATE : 0;
+                if (ply == 0 && root_move_filter_count > 0) {
+                    int kept = 0;
+                    for (int j = 0; j < n; j++)
+                        if (root_allows(list[j])) list[kept++] = list[j];
+                    n = ply_move_count[0] = kept;
+                }
             }
             move = NO_MOVE;
             while (i < n) {

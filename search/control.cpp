@@ -21,10 +21,14 @@ int history_count[4096];
 // On by default: an interface may send a move or a command at any time, and the search
 // must notice it. Only the benchmark, which reads no input, turns it off.
 int input_poll_enabled = 1;
+unsigned (*input_poll)() = nullptr;
 int quiet_results;
 Move root_move_current;
 int root_moves_started;
 int root_move_total;
+uint64_t node_limit;
+Move root_move_filter[MOVES_PER_PLY];
+int root_move_filter_count;
 
 uint64_t clock_ms() {
     // The system time, not a monotonic clock: the time control only ever subtracts two

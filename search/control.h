@@ -2,6 +2,7 @@
 // and the game, and the wall clock. All single global instances, zero at start.
 #pragma once
 #include "board/types.h"
+#include "movegen/move_list.h"
 
 extern uint64_t node_count;   // main-search nodes of this computation
 extern uint64_t qnode_count;  // moves made in the capture-only search
@@ -21,6 +22,16 @@ extern Move killer_move[128];     // by ply
 extern int history_count[4096];   // by the from-to bits of a move
 // Whether the search's poll asks for pending input (the benchmark switches it off).
 extern int input_poll_enabled;
+// Asks the protocol front end whether a line is waiting; never blocks. The front end sets
+// it at start-up (the search knows no protocol); null means no line ever is.
+extern unsigned (*input_poll)();
+// A budget of nodes (main and capture-search together) for the computation, looked at by
+// the poll; 0 means none.
+extern uint64_t node_limit;
+// When the count is above 0, the root chooses only among these moves (an interface may
+// ask for the best of a few); otherwise among all legal moves.
+extern Move root_move_filter[MOVES_PER_PLY];
+extern int root_move_filter_count;
 
 // Set while moves are replayed into the game (the book at load time, a take-back): the
 // game's end is recorded but no result line is printed.

@@ -364,16 +364,17 @@ int try_user_move(char* text, Side side) {
     return code;
 }
 
-int read_command() {
-    static char line[LINE_BUFFER];
-    int state;
+int read_next_line(char* line) {
     if (pending_state != 0) {
-        state = pending_state == 2 ? 0 : 1;
-        if (state) memcpy(line, pending_line, sizeof line);
+        int state = pending_state == 2 ? 0 : 1;
+        if (state) memcpy(line, pending_line, LINE_BUFFER);
         pending_state = 0;
-    } else {
-        state = read_interface_line(line);
+        return state;
     }
+    return read_interface_line(line);
+}
+
+int handle_line(char* line, int state) {
     // An interface that closes our input has gone away: leave as if told to quit, rather
     // than reading an empty stream forever.
     if (state == 0) return -2;
@@ -382,6 +383,12 @@ int read_command() {
         return -1;
     }
     return run_line(line);
+}
+
+int read_command() {
+    static char line[LINE_BUFFER];
+    int state = read_next_line(line);
+    return handle_line(line, state);
 }
 
 void answer_deferred_ping() {
@@ -395,8 +402,7 @@ static int input_poll_started = 0;
 
 static int stdin_handle;
 
-// Whether a line is ready on stdin; a failed test counts as ready.
-static bool line_ready() {
+bool line_ready() {
     if (!input_poll_started) {
         input_poll_started = 1;
         stdin_handle = fileno(stdin);

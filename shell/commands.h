@@ -44,6 +44,14 @@ int read_line(char* buf, FILE* stream);
 // -1 for every other line.
 int read_command();
 
+// Reads the interface's next line (LINE_BUFFER bytes, line end kept), the one the poll
+// already took first: 0 at the end of input, 1 a line, 2 a line too long to take, read
+// to its end. read_command is read_next_line followed by handle_line.
+int read_next_line(char* line);
+
+// Handles a line read by read_next_line with its `state`, as read_command does.
+int handle_line(char* line, int state);
+
 // Handles a line as the opponent's move text; answers "UNKNOWN COMMAND: %s\n" when it is
 // no legal move (or "Illegal move: MOVE" from protocol version 2 on when the text is a
 // move that is not legal here). Returns the code of commit_move, or -1.
@@ -56,6 +64,9 @@ int try_user_move(char* text, Side side);
 // goes on. A failed test counts as input pending. Never blocks unless a line has been
 // half written.
 unsigned input_available();
+
+// Whether a line is ready on stdin, without reading it; a failed test counts as ready.
+bool line_ready();
 
 // Prints "pong N" for a ping kept back during the engine's own search.
 void answer_deferred_ping();

@@ -88,6 +88,8 @@ void print_kibitz_line(int depth_limit) {
 
 }  // namespace
 
+void (*report_iteration)(int depth, uint32_t elapsed_ms) = print_thinking_line;
+
 void start_computation(int ponder) {
     iteration_score[0] = 0;
     iteration_depth = 0;
@@ -129,13 +131,17 @@ void start_computation(int ponder) {
 }
 
 void run_iterations(int depth_limit, Bitboard checkers) {
-    int limit = clamp_depth(depth_limit);
-    Side side = board.side_to_move;
     // A root move left from another position must never be played: the row is cleared so
     // that an empty first entry afterwards means no iteration found a move.
     pv_moves[0][0] = NO_MOVE;
-    iteration_depth = 1;
-    for (int d = 1; d <= limit; d = ++iteration_depth) {
+    continue_iterations(1, depth_limit, checkers);
+}
+
+void continue_iterations(int first_depth, int depth_limit, Bitboard checkers) {
+    int limit = clamp_depth(depth_limit);
+    Side side = board.side_to_move;
+    iteration_depth = first_depth;
+    for (int d = first_depth; d <= limit; d = ++iteration_depth) {
         time_extension = 0;
         root_moves_started = 0;
         int score = alpha_beta(side, d, checkers, 0, -MATE_SCORE, MATE_SCORE, 1, 0);
@@ -151,7 +157,7 @@ void run_iterations(int depth_limit, Bitboard checkers) {
             hint_move = pv_moves[0][0];
             hint_key = history_key(side);
         }
-        if (post_enabled && pv_length[0] > 0) print_thinking_line(d, elapsed);
+        if (post_enabled && pv_length[0] > 0) report_iteration(d, elapsed);
         if (abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
         if (d >= MATE_SCORE - score) break;

@@ -35,3 +35,11 @@ void print_hint();
 
 // The analysis status line: "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES MOVE".
 void print_search_status();
+
+// Iterative deepening from depth first_depth on, with the root move found so far kept:
+// continues a search that the interface interrupted, at the depth it was in.
+void continue_iterations(int first_depth, int depth_limit, Bitboard checkers);
+
+// Prints the line of an iteration that has a root principal variation (while posting is
+// on): the xboard thinking line, unless another front end installs its own.
+extern void (*report_iteration)(int depth, uint32_t elapsed_ms);

@@ -69,6 +69,8 @@ bool en_passant_playable() {
 
 }  // namespace
 
+int announce_game_end = 1;
+
 int draw_state(uint64_t key, int count) {
     int counter = board.game_counter;
     int clock = fifty_clock(counter);
@@ -157,7 +159,7 @@ int commit_move(Move move) {
     if (code == DRAW_FIFTY_MOVES && checkers && ply_move_count[0] == 0) code = GAME_ON;
     if (code == GAME_ON && ply_move_count[0] == 0) code = checkers ? WHITE_MATED + s : STALEMATE;
     if (code != GAME_ON) game_over = 1;
-    if (quiet_results) return code;
+    if (quiet_results || !announce_game_end) return code;
     if (code == DRAW_REPETITION) printf("1/2-1/2 {Draw by Repetition}\n");
     if (code == DRAW_FIFTY_MOVES) printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
     if (code == DRAW_MATERIAL) printf("1/2-1/2 {Insufficient material}\n");

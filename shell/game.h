@@ -25,6 +25,10 @@ void start_game_record(const char* fen);
 // record holds fewer moves.
 int take_back(int plies);
 
+// Whether commit_move prints the result line of a game it ends; off where the interface
+// referees the game itself and expects no such line.
+extern int announce_game_end;
+
 // Plays a legal move of the side to move for good, records its position, keeps the book
 // and the search tables in step, and prints the result line when the game has ended
 // (unless quiet_results is set).

@@ -7,9 +7,11 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "search/control.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
 #include "shell/game.h"
+#include "shell/uci.h"
 
 // Whether the engine may think on the opponent's time after an action with this code:
 // the game goes on, the book is done (a book reply needs no thought), and the engine has
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     // Interfaces send SIGINT to interrupt thinking; the engine stops on input instead.
     signal(SIGINT, SIG_IGN);
 
+    input_poll = input_available;
     init_tables();
     load_book();
     start_game_record(nullptr);
@@ -46,7 +49,14 @@ int main(int argc, char** argv) {
 
     init_square_bonus_tables();
 
-    int code = -1;
+    // The first line chooses the protocol: "uci" (or --uci) hands the whole session to
+    // the UCI front end; any other line is the first xboard command.
+    if (argc > 1 && strcmp(argv[1], "--uci") == 0) return uci_session(0);
+    static char first_line[LINE_BUFFER];
+    int state = read_next_line(first_line);
+    if (state == 1 && is_uci_command(first_line)) return uci_session(1);
+    int code = handle_line(first_line, state);
+    if (code == -2) return 0;
     for (;;) {
         if (analyze_mode) {
             // Analysis plays no side: the position is searched until a line comes, then

@@ -13,6 +13,7 @@
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "search/control.h"
 #include "shell/commands.h"
 
 void fuzz_require(bool condition, const char* what) {
@@ -33,6 +34,7 @@ void fuzz_start_up() {
     if (!freopen("/dev/null", "r", stdin)) abort();
     setvbuf(stdin, nullptr, _IONBF, 0);
     if (!freopen("/dev/null", "w", stdout)) abort();
+    input_poll = input_available;
     init_tables();
     init_square_bonus_tables();
     char dir[] = "/tmp/quorvane-fuzz-XXXXXX";
