@@ -40,6 +40,8 @@ constexpr int PROTOCOL_MATE = 100000;
 // Kept back from the clock on every move: reading the move, the pipes and the
 // interface's own work all run on the engine's time.
 constexpr int64_t TIME_RESERVE_MS = 30;
+// Of a fixed time per move, this part is kept back (at least TIME_RESERVE_MS).
+constexpr int64_t MOVE_TIME_RESERVE_PART = 10;
 
 // The move the last principal variation expects next, and the position it belongs to.
 Move hint_move;
@@ -112,9 +114,13 @@ void start_computation(int ponder) {
     // rely on, 20 % without.
     time_hard_limit = level_increment_ms != 0 ? clock * 3 : clock * 2;
     if (!ponder) {
-        // A fixed time per move is the allotment and the limit at once.
+        // A fixed time per move is the allotment and the limit at once. The interface
+        // flags a move that takes a moment longer than that time, and a loaded machine
+        // can be slow to hand the engine its turn, so a tenth is kept back.
         if (move_time_ms > 0) {
-            time_allotment = (int64_t)move_time_ms - TIME_RESERVE_MS;
+            int64_t reserve = move_time_ms / MOVE_TIME_RESERVE_PART;
+            if (reserve < TIME_RESERVE_MS) reserve = TIME_RESERVE_MS;
+            time_allotment = (int64_t)move_time_ms - reserve;
             time_hard_limit = time_allotment;
         }
         // Never plan past the clock less its reserve; with almost nothing left, the

@@ -184,9 +184,16 @@ def st_game(engine, display, work):
             moves += 1
             longest = max(longest, ms - asked)
             asked = None
-    print("st game: %d engine moves, the longest took %d ms" % (moves, longest))
-    if moves < 10:
-        faults.append("only %d engine moves in the one-second game" % moves)
+    pgn = os.path.join(work, "game.pgn")
+    ending = re.findall(r"\{([^}]*)\}\s*(?:1-0|0-1|1/2-1/2|\*)\s*$",
+                        open(pgn).read() if os.path.exists(pgn) else "")
+    print("st game: %d engine moves, the longest took %d ms; %s" %
+          (moves, longest, ending[0] if ending else "no result"))
+    # The peer may overstep the second itself and end the game early.
+    if moves == 0:
+        faults.append("no engine move in the one-second game")
+    if ending and re.search(r"black wins on time|white.*(forfeit|flag)", ending[0], re.I):
+        faults.append("the engine lost on time: {%s}" % ending[0])
     if longest > ST_LIMIT_MS:
         faults.append("a move took %d ms at one second per move" % longest)
     return faults
