@@ -15,6 +15,12 @@ int book_game_side[BOOK_GAMES];
 int book_game_count[2];
 Move book_moves[BOOK_GAMES][BOOK_PLIES];
 int book_active;
+const char* book_source;
+#ifdef QUORVANE_DATADIR
+const char* const installed_book_file = QUORVANE_DATADIR "/quorvanebook.pgn";
+#else
+const char* const installed_book_file = nullptr;
+#endif
 
 namespace {
 
@@ -77,10 +83,26 @@ int read_move_line(const char* line, int game) {
     return k;
 }
 
+// The working directory's book, else the installed one; a book that cannot be opened is
+// no error, the engine then plays without one.
+FILE* open_book() {
+    book_source = BOOK_FILE;
+    FILE* file = fopen(BOOK_FILE, "r");
+    if (file) return file;
+    const char* no_installed = getenv(NO_INSTALLED_BOOK_VARIABLE);
+    if (installed_book_file && !(no_installed && no_installed[0])) {
+        book_source = installed_book_file;
+        file = fopen(installed_book_file, "r");
+        if (file) return file;
+    }
+    book_source = nullptr;
+    return nullptr;
+}
+
 }  // namespace
 
 void load_book() {
-    FILE* file = fopen(BOOK_FILE, "r");
+    FILE* file = open_book();
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;
