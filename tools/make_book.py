@@ -6,7 +6,8 @@
 
 It keeps the games that Quorvane played (a White or Black tag whose value begins with
 "Quorvane", or is NAME: a match under xboard may name its players "A" and "B") and did
-not lose, and writes each in the form the engine reads: a tag naming
+not lose (a game without a result, or that the interface ended because a program failed,
+is no sign of either), and writes each in the form the engine reads: a tag naming
 the engine's side, then its first 32 plies on one line ("1.e4 e5 2.Nf3 ... *"), at most
 1024 games. It reports how many games it kept and how many distinct first moves they
 hold.
@@ -37,6 +38,9 @@ LINE_LIMIT = 254
 TAG = re.compile(r'^\[(\w+)\s+"((?:[^"\\]|\\.)*)"\]\s*$')
 RESULTS = ("1-0", "0-1", "1/2-1/2", "*")
 MOVE_NUMBER = re.compile(r"^\d+\.+")
+# A result comment of an interface that ended the game because a program failed: such a
+# "win" says nothing of the opening.
+PROGRAM_FAILURE = re.compile(r"error|exited|crash|disconnect|terminated|abort", re.I)
 SAN = re.compile(r"^(?:[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](?:=?[NBRQ])?|O-O-O|O-O)$")
 
 
@@ -155,7 +159,9 @@ def main():
             if result == ("0-1" if side == "White" else "1-0"):
                 lost += 1
                 continue
-            if result not in ("1-0", "0-1", "1/2-1/2"):
+            ending = re.findall(r"\{([^}]*)\}\s*(?:1-0|0-1|1/2-1/2|\*)\s*$", movetext)
+            if result not in ("1-0", "0-1", "1/2-1/2") or \
+                    (ending and PROGRAM_FAILURE.search(ending[-1])):
                 unfinished += 1  # no result, so no telling that it was not lost
                 continue
             moves = sans(movetext)
@@ -183,7 +189,8 @@ def main():
 
     first_moves = sorted({moves[0] for _, _, moves in kept})
     white = sum(1 for side, _, _ in kept if side == "White")
-    print("read %d games: kept %d (%d as white, %d as black); skipped %d lost, %d unfinished, "
+    print("read %d games: kept %d (%d as white, %d as black); skipped %d lost, %d unfinished "
+          "or ended by a program failure, "
           "%d without Quorvane, %d from a set-up position with no opening line, %d beyond %d" %
           (seen, len(kept), white, len(kept) - white, lost, unfinished, not_engine, set_up,
            too_many, BOOK_GAMES))

@@ -52,6 +52,12 @@ Bb5 a6 (3... Nf6 4. O-O) 4. Ba4 Nf6 $1 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 
 [Result "*"]
 
 1. b3 e5 *
+
+[White "A"]
+[Black "B"]
+[Result "1-0"]
+
+1. g4 {+0.00/1} {Error writing to second chess program} 1-0
 """
 
 # A game from a set-up position, and the opening line that leads to it.
@@ -99,7 +105,7 @@ def book_keeps_the_games_not_lost(engine):
         games = write(folder, "games.pgn", GAMES)
         report, book = make_book(folder, "--player", "A", games)
         # Kept: the draw (as white, cut to 32 plies) and the win as black; not the loss,
-        # the game without the engine, or the unfinished one.
+        # the game without the engine, the unfinished one or the one a crash ended.
         expected = ('[Black "B"]\n[White "Quorvane"]\n[Result "1/2-1/2"]\n'
                     "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 5.O-O Be7 6.Re1 b5 7.Bb3 d6 8.c3 O-O "
                     "9.h3 Nb8 10.d4 Nbd7 11.Nbd2 Bb7 12.Bc2 Re8 13.Nf1 Bf8 14.Ng3 g6 15.a4 c5 "
@@ -108,7 +114,7 @@ def book_keeps_the_games_not_lost(engine):
                     "1.d4 d5 2.c4 e6 3.Nc3 Nf6 *\n\n")
         if book != expected:
             raise EngineError("book:\n%s\nexpected:\n%s" % (book, expected))
-        for figure in ("kept 2 (1 as white, 1 as black)", "1 lost", "1 unfinished",
+        for figure in ("kept 2 (1 as white, 1 as black)", "1 lost", "2 unfinished",
                        "1 without Quorvane", "distinct first moves: 2 (d4 e4)"):
             if figure not in report:
                 raise EngineError("report lacks %r: %s" % (figure, report))
