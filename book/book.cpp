@@ -16,6 +16,12 @@ int book_game_count[2];
 Move book_moves[BOOK_GAMES][BOOK_PLIES];
 int book_active;
 char book_file_name[BOOK_PATH_SIZE] = "quorvanebook.pgn";
+const char* book_source;
+#ifdef QUORVANE_DATADIR
+const char* const installed_book_file = QUORVANE_DATADIR "/quorvanebook.pgn";
+#else
+const char* const installed_book_file = nullptr;
+#endif
 
 namespace {
 
@@ -83,10 +89,32 @@ int read_move_line(const char* line, int game) {
     return k;
 }
 
+// The working directory's book, else the installed one; a book that cannot be opened is
+// no error, the engine then plays without one.
+FILE* open_book() {
+    // An empty name is the front end's way to say: no book at all.
+    book_source = nullptr;
+    if (book_file_name[0] == 0) return nullptr;
+    book_source = book_file_name;
+    FILE* file = fopen(book_file_name, "r");
+    if (file) return file;
+    // Only the default name falls back to the installed book; a file the user named
+    // is that file or none.
+    const char* no_installed = getenv(NO_INSTALLED_BOOK_VARIABLE);
+    if (strcmp(book_file_name, BOOK_FILE) == 0 && installed_book_file &&
+        !(no_installed && no_installed[0])) {
+        book_source = installed_book_file;
+        file = fopen(installed_book_file, "r");
+        if (file) return file;
+    }
+    book_source = nullptr;
+    return nullptr;
+}
+
 }  // namespace
 
 void load_book() {
-    FILE* file = fopen(book_file_name, "r");
+    FILE* file = open_book();
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;

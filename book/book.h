@@ -11,6 +11,12 @@ constexpr int BOOK_PATH_SIZE = 4096;
 // The file load_book reads: BOOK_FILE in the working directory unless a front end names
 // another; an empty name means no book.
 extern char book_file_name[BOOK_PATH_SIZE];
+// The installed book, read when the working directory holds none: a path fixed when the
+// engine is configured, or nullptr for a build with no installed data folder.
+extern const char* const installed_book_file;
+// Set in the environment (to anything but empty), it keeps the engine to the working
+// directory's book, so a run can be sure no installed book takes part.
+constexpr const char* NO_INSTALLED_BOOK_VARIABLE = "QUORVANE_NO_INSTALLED_BOOK";
 
 // Per game row: 0 the engine played white, 1 black, 2 not usable or dropped.
 extern int book_game_side[BOOK_GAMES];
@@ -20,6 +26,9 @@ extern int book_game_count[2];
 extern Move book_moves[BOOK_GAMES][BOOK_PLIES];
 // The book is consulted on the engine's turn.
 extern int book_active;
+
+// The file the last load read its games from, or nullptr when no book could be opened.
+extern const char* book_source;
 
 // Reads the book anew, sets up the initial position and makes the engine play black.
 void load_book();

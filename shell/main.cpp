@@ -20,7 +20,42 @@ static bool may_ponder(int code) {
     return code == 0 && ponder_enabled && !book_active && engine_side != -1;
 }
 
+#ifndef QUORVANE_VERSION
+#define QUORVANE_VERSION "unknown"
+#endif
+
+static void print_usage() {
+    printf("Usage: quorvane [-sd DEPTH [FEN]]\n"
+           "       quorvane --uci\n"
+           "       quorvane --help | --version\n"
+           "\n"
+           "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
+           "commands on standard input (UCI commands with --uci).\n"
+           "\n"
+           "  -sd DEPTH [FEN]  analysis: no clock limit, search to DEPTH plies, from FEN\n"
+           "                   (one quoted argument) in force mode until \"go\"\n"
+           "  --uci            speak the UCI protocol instead of xboard's\n"
+           "  --help           this text\n"
+           "  --version        the engine's name and version\n"
+           "Other arguments are ignored.\n"
+           "\n"
+           "Opening book: %s in the working directory, else the installed\n", BOOK_FILE);
+    if (installed_book_file)
+        printf("  %s\n  (not when %s is set). No book found is no error.\n",
+               installed_book_file, NO_INSTALLED_BOOK_VARIABLE);
+    else
+        printf("  book of an installed engine (none in this build).\n");
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && strcmp(argv[1], "--help") == 0) {
+        print_usage();
+        return 0;
+    }
+    if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+        printf("Quorvane %s\n", QUORVANE_VERSION);
+        return 0;
+    }
     // The interface must see every line the moment it is printed, and the line read must
     // take its characters straight from the pipe so the input poll sees what is pending.
     setvbuf(stdout, nullptr, _IONBF, 0);
