@@ -8,7 +8,8 @@ analyser must have analysed the game's positions.
     python3 pychess_game.py ENGINE_PATH
 
 PyChess needs a display for its toolkit, so the driver runs on a virtual one. Without
-pychess, Xvfb or a peer the script says so and exits with 77 (CTest: skipped).
+pychess, Xvfb or a peer the script says so and exits with 77 (CTest: skipped); with
+QUORVANE_REQUIRE_XBOARD=1 (as in CI) that case fails instead.
 """
 
 import os
@@ -100,6 +101,10 @@ def main():
         [SYSTEM_PYTHON, "-c", "import pychess, gi"], stderr=subprocess.DEVNULL).returncode == 0
     peer = find_tool(PEER)
     if not has_pychess or not find_tool("Xvfb") or not peer:
+        if os.environ.get("QUORVANE_REQUIRE_XBOARD") == "1":
+            print("FAIL: pychess, Xvfb or %s missing, and QUORVANE_REQUIRE_XBOARD=1 asks for "
+                  "the game under PyChess" % PEER)
+            return 1
         print("SKIPPED: pychess, Xvfb or %s missing" % PEER)
         return SKIP
     xvfb, display = start_display(find_tool("Xvfb"))
