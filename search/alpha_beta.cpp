@@ -66,19 +66,36 @@ int order_key(Move move, Move killer) {
     return key;
 }
 
+// Each node's order keys, one row per ply beside its move list, and a count of the
+// history updates: a key only changes when a history count does, and that only happens
+// at a cutoff somewhere below, so the keys are recomputed only when the count moved
+// since the row was last brought up to date.
+int order_keys[PLY_LIMIT][MOVES_PER_PLY];
+uint32_t history_updates;
+
+void compute_order_keys(const Move* list, int* keys, int from, int n, Move killer) {
+    for (int j = from; j < n; j++) keys[j] = order_key(list[j], killer);
+}
+
 // Brings the best-keyed move of positions i.. to position i; ties keep the lowest.
-Move select_move(Move* list, int i, int n, Move killer) {
+Move select_move(Move* list, int* keys, int i, int n, Move killer, uint32_t& keys_state) {
+    if (keys_state != history_updates) {
+        compute_order_keys(list, keys, i, n, killer);
+        keys_state = history_updates;
+    }
     int chosen = i;
-    int chosen_key = order_key(list[i], killer);
+    int chosen_key = keys[i];
     for (int j = i + 1; j < n; j++) {
-        const int key = order_key(list[j], killer);
-        if (key > chosen_key) {
+        if (keys[j] > chosen_key) {
             chosen = j;
-            chosen_key = key;
+            chosen_key = keys[j];
         }
     }
     const Move move = list[chosen];
-    if (chosen != i) list[chosen] = list[i];
+    if (chosen != i) {
+        list[chosen] = list[i];
+        keys[chosen] = keys[i];
+    }
     list[i] = move;
     return move;
 }
@@ -160,6 +177,8 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     int n = 0;
     int i = 0;
     Move* list = ply_moves[ply];
+    int* keys = order_keys[ply];
+    uint32_t keys_state = 0;
     const Move killer = killer_move[ply];
 
     for (;;) {
@@ -176,10 +195,12 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 n = ply_move_count[ply];
                 generated = true;
                 if (n == 0) return checkers ? ply - MATE : 0;
+                compute_order_keys(list, keys, 0, n, killer);
+                keys_state = history_updates;
             }
             move = NO_MOVE;
             while (i < n) {
-                move = select_move(list, i, n, killer);
+                move = select_move(list, keys, i, n, killer, keys_state);
                 if (move != hash_move) break;
                 i++;
                 move = NO_MOVE;
@@ -225,6 +246,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                     if (move_captured(move) == NONE) {
                         killer_move[ply] = move;
                         history_count[move_from_to(move)]++;
+                        history_updates++;
                     }
                     store_score_table(bound_key, score, 0);
                     return beta;
