@@ -73,16 +73,31 @@ int order_key(Move move, Move killer) {
 int order_keys[PLY_LIMIT][MOVES_PER_PLY];
 uint32_t history_updates;
 
-void compute_order_keys(const Move* list, int* keys, int from, int n, Move killer) {
-    for (int j = from; j < n; j++) keys[j] = order_key(list[j], killer);
+// The keys of one node's moves from position `from` on, with what is needed to know when
+// they are stale, and how many of them are above zero. Keys are never negative, so once
+// none is above zero every remaining move ties and the next one in the list is the pick.
+struct OrderKeys {
+    int* keys;
+    uint32_t state;
+    int positive;
+};
+
+void compute_order_keys(const Move* list, OrderKeys& order, int from, int n, Move killer) {
+    int positive = 0;
+    for (int j = from; j < n; j++) {
+        const int key = order_key(list[j], killer);
+        order.keys[j] = key;
+        positive += key > 0;
+    }
+    order.positive = positive;
+    order.state = history_updates;
 }
 
 // Brings the best-keyed move of positions i.. to position i; ties keep the lowest.
-Move select_move(Move* list, int* keys, int i, int n, Move killer, uint32_t& keys_state) {
-    if (keys_state != history_updates) {
-        compute_order_keys(list, keys, i, n, killer);
-        keys_state = history_updates;
-    }
+Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
+    if (order.state != history_updates) compute_order_keys(list, order, i, n, killer);
+    if (order.positive == 0) return list[i];
+    int* keys = order.keys;
     int chosen = i;
     int chosen_key = keys[i];
     for (int j = i + 1; j < n; j++) {
@@ -91,6 +106,7 @@ Move select_move(Move* list, int* keys, int i, int n, Move killer, uint32_t& key
             chosen_key = keys[j];
         }
     }
+    order.positive--;
     const Move move = list[chosen];
     if (chosen != i) {
         list[chosen] = list[i];
@@ -177,8 +193,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     int n = 0;
     int i = 0;
     Move* list = ply_moves[ply];
-    int* keys = order_keys[ply];
-    uint32_t keys_state = 0;
+    OrderKeys order = {order_keys[ply], 0, 0};
     const Move killer = killer_move[ply];
 
     for (;;) {
@@ -195,12 +210,11 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 n = ply_move_count[ply];
                 generated = true;
                 if (n == 0) return checkers ? ply - MATE : 0;
-                compute_order_keys(list, keys, 0, n, killer);
-                keys_state = history_updates;
+                compute_order_keys(list, order, 0, n, killer);
             }
             move = NO_MOVE;
             while (i < n) {
-                move = select_move(list, keys, i, n, killer, keys_state);
+                move = select_move(list, order, i, n, killer);
                 if (move != hash_move) break;
                 i++;
                 move = NO_MOVE;
