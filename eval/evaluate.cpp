@@ -26,13 +26,19 @@ Bitboard pin_line_attacks(PieceKind kind, Square q, Square king, Bitboard occ) {
     return anti_diagonal_attacks(q, occ);
 }
 
+// The side's own pieces pinned to its king by opposing sliders.
+Bitboard pins_of(Side side) { return pin_set(board.king_square[side], side ^ 1); }
+
 }  // namespace
 
 int evaluate_side(Side side, int& piece_weight) {
+    return evaluate_side_pinned(side, piece_weight, pins_of(side));
+}
+
+int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
     const Side opp = side ^ 1;
     const Square own_king = board.king_square[side];
     const Bitboard zone = king_attacks[board.king_square[opp]];
-    const Bitboard pinned = pin_set(own_king, opp);
     const Bitboard own = board.side_sets[side];
     const Bitboard own_pawns = board.piece_sets[PAWN] & own;
     const Bitboard opp_pawns = board.piece_sets[PAWN] & board.side_sets[opp];
@@ -132,10 +138,17 @@ int evaluate_side(Side side, int& piece_weight) {
 }
 
 int evaluate(Side side) {
+    Bitboard pins[2];
+    return evaluate_with_pins(side, pins);
+}
+
+int evaluate_with_pins(Side side, Bitboard pins[2]) {
+    pins[WHITE] = pins_of(WHITE);
+    pins[BLACK] = pins_of(BLACK);
     int w_weight = 0;
     int b_weight = 0;
-    int w = evaluate_side(WHITE, w_weight);
-    int b = evaluate_side(BLACK, b_weight);
+    int w = evaluate_side_pinned(WHITE, w_weight, pins[WHITE]);
+    int b = evaluate_side_pinned(BLACK, b_weight, pins[BLACK]);
     eval_count++;
     // With the opponent down to a few pieces the king comes out to fight: the fewer
     // pieces left against it (weight 5 down to 2), the more a central king is worth.

@@ -32,10 +32,17 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (ply >= 63) return material + evaluate(side);
 
     int best = -MATE;
+    // The stand-pat score, when it was computed, is also the node's static score at the
+    // end: the position is the same, so it is not evaluated twice.
+    bool evaluated = false;
+    int static_score = 0;
+    Bitboard pins[2];
     if (!checkers) {
         if (material - LAZY_MARGIN >= beta) return beta;
         if (material + LAZY_MARGIN > alpha) {
-            best = material + evaluate(side);
+            static_score = material + evaluate_with_pins(side, pins);
+            evaluated = true;
+            best = static_score;
             if (best > alpha) {
                 if (best >= beta) return beta;
                 alpha = best;
@@ -43,7 +50,10 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         }
     }
 
-    gen_capture_moves(ply, checkers, side);
+    if (evaluated)
+        gen_capture_moves_pinned(ply, checkers, side, pins[side]);
+    else
+        gen_capture_moves(ply, checkers, side);
     if (checkers && ply_move_count[ply] == 0) return ply - MATE;
 
     Move* list = ply_moves[ply];
@@ -88,7 +98,11 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     }
 
     // Nothing reached the window: the node answers with its own static score, evaluated
-    // afresh even when the stand pat was skipped or the side is in check.
+    // even when the stand pat was skipped or the side is in check.
     if (best >= alpha) return best;
+    if (evaluated) {
+        eval_count++;  // still one evaluation of the node as far as the counters tell
+        return static_score;
+    }
     return material + evaluate(side);
 }
