@@ -29,13 +29,19 @@ Bitboard pin_line_attacks(PieceKind kind, Square q, Square king, Bitboard occ) {
 // The side's own pieces pinned to its king by opposing sliders.
 Bitboard pins_of(Side side) { return pin_set(board.king_square[side], side ^ 1); }
 
-}  // namespace
-
-int evaluate_side(Side side, int& piece_weight) {
-    return evaluate_side_pinned(side, piece_weight, pins_of(side));
+// Most of the evaluation's work is counting squares. The portable build carries two
+// copies of it, one for processors with the population-count instruction, chosen once
+// at start-up; a build for the machine at hand has the instruction or not and needs one.
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int count_of(Bitboard b) {
+    if (HARDWARE_COUNT) return __builtin_popcountll(b);
+    return pop_count(b);
 }
 
-int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
+// The body of evaluate_side_pinned, once for each way of counting squares.
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int side_score(Side side, int& piece_weight,
+                                                     Bitboard pinned) {
     const Side opp = side ^ 1;
     const Square own_king = board.king_square[side];
     const Bitboard zone = king_attacks[board.king_square[opp]];
@@ -50,10 +56,10 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
         Square s = pop_lowest_square(pawns);
         int v = pawn_rank_bonus[side][s];
         Bitboard att = pawn_capture_mask[0][side][s] & occupied;
-        v += KING_ZONE_WEIGHT * pop_count(att & zone);
+        v += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(att & zone);
         bool front_empty = (pawn_push_mask[side][s] & occupied) == 0;
         if (!(pinned & square_bit[s])) {
-            v += 4 * pop_count(att & own_pawns);
+            v += 4 * count_of<HARDWARE_COUNT>(att & own_pawns);
             if (front_empty) v += 8;
         } else if (file_of(s) == file_of(own_king) && front_empty) {
             // Pinned along its file the pawn may still advance; pinned any other way it
@@ -72,7 +78,7 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
     for (Bitboard knights = board.piece_sets[KNIGHT] & own; knights;) {
         Square s = pop_lowest_square(knights);
         piece_weight += 1;
-        score += KING_ZONE_WEIGHT * pop_count(knight_attacks[s] & zone);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(knight_attacks[s] & zone);
         if (!(pinned & square_bit[s])) score += knight_square_bonus[s];
     }
 
@@ -83,7 +89,7 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
         Square s = pop_lowest_square(queens);
         Bitboard a = queen_attacks(s, o1);
         piece_weight += 4;
-        score += KING_ZONE_WEIGHT * pop_count(a & zone) + pop_count(a);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + count_of<HARDWARE_COUNT>(a);
     }
 
     // A bishop also x-rays the heavier enemy pieces: they must move away from it.
@@ -93,7 +99,7 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
         Square s = pop_lowest_square(bishops);
         Bitboard a = bishop_attacks(s, o2);
         piece_weight += 1;
-        score += KING_ZONE_WEIGHT * pop_count(a & zone) + 8 * pop_count(a);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + 8 * count_of<HARDWARE_COUNT>(a);
     }
 
     // Rooks see through the enemy queen and through each other, so doubled rooks count
@@ -104,7 +110,7 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
         Square s = pop_lowest_square(rooks);
         Bitboard a = rook_attacks(s, o3);
         piece_weight += 2;
-        score += KING_ZONE_WEIGHT * pop_count(a & zone) + 4 * pop_count(a);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + 4 * count_of<HARDWARE_COUNT>(a);
     }
 
     // A pinned slider still presses on the king zone, but its mobility is only the line
@@ -129,12 +135,44 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
             piece_weight += 4;
             a = queen_attacks(s, o4);
         }
-        score += KING_ZONE_WEIGHT * pop_count(a & zone);
-        score += pop_count(pin_line_attacks(kind, s, own_king, o4));
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone);
+        score += count_of<HARDWARE_COUNT>(pin_line_attacks(kind, s, own_king, o4));
     }
 
     if (piece_weight == 1 && own_pawns == 0) return LONE_MINOR_SCORE;
     return score;
+}
+
+#if !defined(__POPCNT__)
+__attribute__((target("popcnt"))) int side_score_counting_by_instruction(Side side,
+                                                                       int& piece_weight,
+                                                                       Bitboard pinned) {
+    return side_score<true>(side, piece_weight, pinned);
+}
+
+int side_score_counting_in_software(Side side, int& piece_weight, Bitboard pinned) {
+    return side_score<false>(side, piece_weight, pinned);
+}
+
+const bool cpu_counts_bits = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
+}  // namespace
+
+int evaluate_side(Side side, int& piece_weight) {
+    return evaluate_side_pinned(side, piece_weight, pins_of(side));
+}
+
+int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
+#if defined(__POPCNT__)
+    return side_score<true>(side, piece_weight, pinned);
+#else
+    return cpu_counts_bits ? side_score_counting_by_instruction(side, piece_weight, pinned)
+                           : side_score_counting_in_software(side, piece_weight, pinned);
+#endif
 }
 
 int evaluate(Side side) {
