@@ -72,3 +72,46 @@ void make_move(Side s, Move m) {
             break;
     }
 }
+
+void take_back_move(Side s, Move m, const MoveUndo& undo) {
+    const Square from = move_from(m), to = move_to(m);
+    const PieceKind k = move_piece(m), c = move_captured(m);
+    const Bitboard from_to = square_bit[from] | square_bit[to];
+
+    board.side_sets[s] ^= from_to;
+    board.piece_sets[k] ^= from_to;
+    if (c != NONE) {
+        PieceKind taken = c;
+        Square cq = to;
+        if (c == EN_PASSANT) {
+            taken = PAWN;
+            cq = (to & 7) | (from & 56);
+        }
+        board.piece_sets[taken] ^= square_bit[cq];
+        board.side_sets[s ^ 1] ^= square_bit[cq];
+    }
+    if (k == PAWN) {
+        if (((from ^ to) & 8) != 0 && ((to & 56) == 0 || (to & 56) == 56)) {
+            board.piece_sets[PAWN] ^= square_bit[to];
+            board.piece_sets[move_promotion(m)] ^= square_bit[to];
+        }
+    } else if (k == KING) {
+        board.king_square[s] = from;
+        if (((from ^ to) & 3) == 2) {
+            Square rook_from, rook_to;
+            switch (to) {
+                case 6: rook_from = 7; rook_to = 5; break;
+                case 2: rook_from = 0; rook_to = 3; break;
+                case 62: rook_from = 63; rook_to = 61; break;
+                default: rook_from = 56; rook_to = 59; break;
+            }
+            const Bitboard rook_squares = square_bit[rook_from] | square_bit[rook_to];
+            board.side_sets[s] ^= rook_squares;
+            board.piece_sets[ROOK] ^= rook_squares;
+        }
+    }
+    board.castle_ep_flags = undo.castle_ep_flags;
+    board.game_counter = undo.game_counter;
+    board.material_balance = undo.material_balance;
+    board.position_key = undo.position_key;
+}

@@ -156,6 +156,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     const Side other = side ^ 1;
     const int32_t saved_flags = board.castle_ep_flags;
     const int32_t saved_material = board.material_balance;
+    const MoveUndo undo = {saved_flags, counter, saved_material, board.position_key};
 
     // Null move: if passing still holds beta, a real move will too. Not in check, not on
     // the principal variation, and not with too few pieces, where passing may be the
@@ -245,10 +246,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha, 1, 1);
         }
 
-        make_move(side, move);
-        board.castle_ep_flags = saved_flags;
-        board.game_counter = counter;
-        board.material_balance = saved_material;
+        take_back_move(side, move, undo);
 
         if (score > best && !abort_search) {
             if (score > alpha) {

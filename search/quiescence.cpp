@@ -24,9 +24,8 @@ constexpr int MATE = 32000;
 }  // namespace
 
 int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
-    const int32_t saved_flags = board.castle_ep_flags;
-    const int32_t saved_counter = board.game_counter;
-    const int32_t saved_material = board.material_balance;
+    const MoveUndo undo = undo_record();
+    const int32_t saved_material = undo.material_balance;
     const int material = side == WHITE ? saved_material : -saved_material;
 
     if (ply >= 63) return material + evaluate(side);
@@ -83,10 +82,7 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         qnode_count++;
         const Bitboard gives_check = king_checkers(board.king_square[other], other);
         const int score = -quiescence(other, ply + 1, gives_check, -beta, -alpha);
-        make_move(side, move);
-        board.castle_ep_flags = saved_flags;
-        board.game_counter = saved_counter;
-        board.material_balance = saved_material;
+        take_back_move(side, move, undo);
 
         if (score > best) {
             best = score;

@@ -30,15 +30,10 @@ uint64_t perft(int ply, int depth, Side side) {
     const Move* list = ply_moves[ply];
     for (int i = 0; i < n; i++) {
         const Move m = list[i];
-        const int32_t flags = board.castle_ep_flags;
-        const int32_t counter = board.game_counter;
-        const int32_t material = board.material_balance;
+        const MoveUndo undo = undo_record();
         make_move(side, m);
         nodes += perft(ply + 1, depth - 1, side ^ 1);
-        make_move(side, m);
-        board.castle_ep_flags = flags;
-        board.game_counter = counter;
-        board.material_balance = material;
+        take_back_move(side, m, undo);
     }
     return nodes;
 }
@@ -87,15 +82,10 @@ int run_divide(int depth, const char* fen) {
         const Move m = ply_moves[0][i];
         uint64_t count = 1;
         if (depth > 1) {
-            const int32_t flags = board.castle_ep_flags;
-            const int32_t counter = board.game_counter;
-            const int32_t material = board.material_balance;
+            const MoveUndo undo = undo_record();
             make_move(side, m);
             count = perft(1, depth - 1, side ^ 1);
-            make_move(side, m);
-            board.castle_ep_flags = flags;
-            board.game_counter = counter;
-            board.material_balance = material;
+            take_back_move(side, m, undo);
         }
         char text[8];
         format_move(m, text);
