@@ -228,6 +228,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         // A check or a forced reply is searched a ply deeper: such lines are narrow and
         // are where tactics hide.
         const int child_depth = (gives_check || (generated && n == 1)) ? depth : depth - 1;
+        if (child_depth > 0) prefetch_table_entries(child_depth, other);
 
         int score;
         if (first && pv_node) {

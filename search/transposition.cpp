@@ -75,3 +75,8 @@ Move probe_move_table(uint64_t key) {
 void store_move_table(uint64_t key, Move move) {
     move_table[key & MOVE_INDEX_MASK] = (key & ~MOVE_INDEX_MASK) | ((uint64_t)move & MOVE_FIELD);
 }
+
+void prefetch_table_entries(int depth, Side side) {
+    __builtin_prefetch(&score_table[score_key(depth, side) & SCORE_INDEX_MASK]);
+    __builtin_prefetch(&move_table[history_key(side) & MOVE_INDEX_MASK]);
+}

@@ -23,3 +23,7 @@ void store_score_table(uint64_t key, int score, int upper_bound);
 // The best move stored for a history key, or NO_MOVE.
 Move probe_move_table(uint64_t key);
 void store_move_table(uint64_t key, Move move);
+
+// Asks the memory for the two entries a node of the board with side to move at remaining
+// depth will probe first, so that they are on their way while the node gets started.
+void prefetch_table_entries(int depth, Side side);
