@@ -29,6 +29,39 @@ Bitboard pin_line_attacks(PieceKind kind, Square q, Square king, Bitboard occ) {
 // The side's own pieces pinned to its king by opposing sliders.
 Bitboard pins_of(Side side) { return pin_set(board.king_square[side], side ^ 1); }
 
+// Set-wise pawn geometry; `white` says which way is forward.
+constexpr Bitboard FILE_A = 0x0101010101010101ull;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_1 = 0xffull;
+inline Bitboard file_mask(Square q) { return FILE_A << file_of(q); }
+inline Bitboard east(Bitboard b) { return (b & ~FILE_H) << 1; }
+inline Bitboard west(Bitboard b) { return (b & ~FILE_A) >> 1; }
+inline Bitboard forward(Bitboard b, bool white) { return white ? b << 8 : b >> 8; }
+// The capture squares towards the a-file and towards the h-file of each pawn of the set.
+inline Bitboard left_captures(Bitboard b, bool white) {
+    return white ? (b & ~FILE_A) << 7 : (b & ~FILE_A) >> 9;
+}
+inline Bitboard right_captures(Bitboard b, bool white) {
+    return white ? (b & ~FILE_H) << 9 : (b & ~FILE_H) >> 7;
+}
+// Every square behind a member of the set on its file (towards the own first rank).
+inline Bitboard behind_fill(Bitboard b, bool white) {
+    if (white) {
+        b = b >> 8;
+        b |= b >> 8;
+        b |= b >> 16;
+        return b | b >> 32;
+    }
+    b = b << 8;
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+}
+// Rank r counted from the side's own first rank, and the rank weight of a pawn there
+// (as in pawn_rank_bonus).
+inline Bitboard relative_rank_mask(int r, bool white) { return RANK_1 << 8 * (white ? r : 7 - r); }
+constexpr int pawn_rank_factor(int r) { return r < 2 ? 0 : r == 2 ? 1 : 8 << (r - 3); }
+
 // Most of the evaluation's work is counting squares. The portable build carries two
 // copies of it, one for processors with the population-count instruction, chosen once
 // at start-up; a build for the machine at hand has the instruction or not and needs one.
@@ -52,7 +85,34 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     const Bitboard opp_queens = board.piece_sets[QUEEN] & board.side_sets[opp];
     int score = 0;
 
-    for (Bitboard pawns = own_pawns; pawns;) {
+    // Pawns. A pawn's worth is its rank, the squares it presses next to the enemy king,
+    // the own pawns it defends and a free square in front (neither of the last two for a
+    // pinned pawn, except the free square for one pinned along its own file, which may
+    // still advance). A pawn with no enemy pawn in front on its file counts double when
+    // passed and loses the isolated-pawn penalty when no own pawn stands beside it or
+    // diagonally behind it. The plain sums are taken over all pawns at once on the sets;
+    // only the passed pawns, whose worth is counted twice, are visited one by one.
+    const bool white = side == WHITE;
+    const Bitboard empty = ~occupied;
+    const Bitboard unpinned_pawns = own_pawns & ~pinned;
+    const Bitboard file_pinned_pawns = own_pawns & pinned & file_mask(own_king);
+    const Bitboard pushes = forward(unpinned_pawns | file_pinned_pawns, white) & empty;
+    const Bitboard pressed = occupied & zone;
+    int pawn_sum = 8 * count_of<HARDWARE_COUNT>(pushes);
+    pawn_sum += KING_ZONE_WEIGHT * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & pressed) +
+                                    count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & pressed));
+    pawn_sum += 4 * (count_of<HARDWARE_COUNT>(left_captures(unpinned_pawns, white) & own_pawns) +
+                     count_of<HARDWARE_COUNT>(right_captures(unpinned_pawns, white) & own_pawns));
+    for (int r = 2; r < 8; r++)
+        pawn_sum += pawn_rank_factor(r) * count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
+
+    const Bitboard open = own_pawns & ~behind_fill(opp_pawns, white);
+    const Bitboard passed =
+        own_pawns & ~behind_fill(opp_pawns | east(opp_pawns) | west(opp_pawns), white);
+    const Bitboard beside = east(own_pawns) | west(own_pawns);
+    const Bitboard supported = beside | forward(beside, white);
+    pawn_sum -= ISOLATED_PAWN_PENALTY * count_of<HARDWARE_COUNT>(open & ~supported);
+    for (Bitboard pawns = passed; pawns;) {
         Square s = pop_lowest_square(pawns);
         int v = pawn_rank_bonus[side][s];
         Bitboard att = pawn_capture_mask[0][side][s] & occupied;
@@ -62,16 +122,11 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
             v += 4 * count_of<HARDWARE_COUNT>(att & own_pawns);
             if (front_empty) v += 8;
         } else if (file_of(s) == file_of(own_king) && front_empty) {
-            // Pinned along its file the pawn may still advance; pinned any other way it
-            // can neither step nor take the pawn it seems to defend.
             v += 8;
         }
-        if (!(pawn_file_ahead[side][s] & opp_pawns)) {
-            if (!(pawn_passed_mask[side][s] & opp_pawns)) v *= 2;
-            if (!(pawn_neighbour_mask[side][s] & own_pawns)) v -= ISOLATED_PAWN_PENALTY;
-        }
-        score += v;
+        pawn_sum += v;
     }
+    score += pawn_sum;
 
     // A pinned knight can never move, so it earns no square bonus, but it still covers
     // the squares around the enemy king.
