@@ -57,3 +57,42 @@ Bitboard pin_set(Square q, Side s) {
     while (pinners) pinned |= bishop_attacks(pop_lowest_square(pinners), occ) & from_q & own & occ;
     return pinned;
 }
+
+namespace {
+
+// The pieces of `movers` that reach the king on q along the line through q and square t,
+// if the two share one.
+inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_movers,
+                              Bitboard diagonal_movers) {
+    if (((q ^ t) & 56) == 0) return rank_attacks(q, occ) & line_movers;
+    if (((q ^ t) & 7) == 0) return file_attacks(q, occ) & line_movers;
+    if (diagonal_mask[q] & square_bit[t]) return diagonal_attacks(q, occ) & diagonal_movers;
+    if (anti_diagonal_mask[q] & square_bit[t]) return anti_diagonal_attacks(q, occ) & diagonal_movers;
+    return 0;
+}
+
+}  // namespace
+
+Bitboard move_checkers(Side s, Move m) {
+    const Side other = s ^ 1;
+    const Square king = board.king_square[other];
+    const PieceKind k = move_piece(m);
+    const Square from = move_from(m), to = move_to(m);
+    if (move_captured(m) == EN_PASSANT || move_promotion(m) != NONE ||
+        (k == KING && ((from ^ to) & 3) == 2))
+        return king_checkers(king, other);
+
+    const Bitboard* p = board.piece_sets;
+    const Bitboard own = board.side_sets[s];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard line_movers = (p[ROOK] | p[QUEEN]) & own;
+    const Bitboard diagonal_movers = (p[BISHOP] | p[QUEEN]) & own;
+    Bitboard checkers = line_checkers(king, from, occ, line_movers, diagonal_movers);
+    if (k == PAWN)
+        checkers |= pawn_capture_mask[0][other][king] & square_bit[to];
+    else if (k == KNIGHT)
+        checkers |= knight_attacks[king] & square_bit[to];
+    else if (k != KING)
+        checkers |= line_checkers(king, to, occ, line_movers, diagonal_movers) & square_bit[to];
+    return checkers;
+}

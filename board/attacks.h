@@ -18,3 +18,10 @@ int square_attacked(Side s, Square q);
 // The pieces of side s ^ 1 that stand alone between q and a slider of side s on a line
 // that slider moves along. A piece of side s in between is not reported.
 Bitboard pin_set(Square q, Side s);
+
+// The pieces of side s giving check to the other side's king right after s played m
+// (already made on the board): the same set as king_checkers of that king, found from
+// the move alone. Before the move the other king was not in check, so only the piece
+// that arrived and the lines opened through its square of departure can check; moves
+// that change more (castling, en passant, promotion) ask the whole board.
+Bitboard move_checkers(Side s, Move m);

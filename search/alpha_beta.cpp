@@ -224,7 +224,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         }
 
         make_move(side, move);
-        const Bitboard gives_check = king_checkers(board.king_square[other], other);
+        const Bitboard gives_check = move_checkers(side, move);
         // A check or a forced reply is searched a ply deeper: such lines are narrow and
         // are where tactics hide.
         const int child_depth = (gives_check || (generated && n == 1)) ? depth : depth - 1;
