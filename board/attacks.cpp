@@ -76,14 +76,27 @@ Bitboard pin_set(Square q, Side s) {
 
 namespace {
 
-// The pieces of `movers` that reach the king on q along the line through q and square t,
-// if the two share one.
+// The pieces of the movers that reach the king on q along the line through q and square
+// t, if the two share one; the line is only looked along when such a mover stands on it.
 inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_movers,
                               Bitboard diagonal_movers) {
-    if (((q ^ t) & 56) == 0) return rank_attacks(q, occ) & line_movers;
-    if (((q ^ t) & 7) == 0) return file_attacks(q, occ) & line_movers;
-    if (diagonal_mask[q] & square_bit[t]) return diagonal_attacks(q, occ) & diagonal_movers;
-    if (anti_diagonal_mask[q] & square_bit[t]) return anti_diagonal_attacks(q, occ) & diagonal_movers;
+    if (((q ^ t) & 56) == 0) {
+        const Bitboard movers = line_movers & (0xffull << (q & 56));
+        return movers ? rank_attacks(q, occ) & movers : 0;
+    }
+    if (((q ^ t) & 7) == 0) {
+        const Bitboard movers = line_movers & (0x0101010101010101ull << (q & 7));
+        return movers ? file_attacks(q, occ) & movers : 0;
+    }
+    const Bitboard bit = square_bit[t];
+    if (diagonal_mask[q] & bit) {
+        const Bitboard movers = diagonal_movers & diagonal_mask[q];
+        return movers ? diagonal_attacks(q, occ) & movers : 0;
+    }
+    if (anti_diagonal_mask[q] & bit) {
+        const Bitboard movers = diagonal_movers & anti_diagonal_mask[q];
+        return movers ? anti_diagonal_attacks(q, occ) & movers : 0;
+    }
     return 0;
 }
 
