@@ -22,8 +22,9 @@ namespace {
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The moves of the last ply are counted, not played: the list's length is their number.
-uint64_t perft(int ply, int depth, Side side) {
-    gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
+// `checkers` are the pieces giving check to side's king, found from the move that led here.
+uint64_t perft(int ply, int depth, Side side, Bitboard checkers) {
+    gen_legal_moves(ply, checkers, side);
     const int n = ply_move_count[ply];
     if (depth <= 1) return (uint64_t)n;
     uint64_t nodes = 0;
@@ -32,7 +33,7 @@ uint64_t perft(int ply, int depth, Side side) {
         const Move m = list[i];
         const MoveUndo undo = undo_record();
         make_move(side, m);
-        nodes += perft(ply + 1, depth - 1, side ^ 1);
+        nodes += perft(ply + 1, depth - 1, side ^ 1, move_checkers(side, m));
         take_back_move(side, m, undo);
     }
     return nodes;
@@ -84,7 +85,7 @@ int run_divide(int depth, const char* fen) {
         if (depth > 1) {
             const MoveUndo undo = undo_record();
             make_move(side, m);
-            count = perft(1, depth - 1, side ^ 1);
+            count = perft(1, depth - 1, side ^ 1, move_checkers(side, m));
             take_back_move(side, m, undo);
         }
         char text[8];
@@ -120,7 +121,7 @@ void check_line(char* line, long long max_nodes, int& passed, int& failed,
         if (sscanf(field, " D%d %llu", &depth, &expected) != 2) continue;
         if ((long long)expected > max_nodes || depth < 1 || depth > PLY_LIMIT) continue;
         const uint64_t start = now_ms();
-        const uint64_t got = perft(0, depth, side);
+        const uint64_t got = perft(0, depth, side, king_checkers(board.king_square[side], side));
         ms += now_ms() - start;
         nodes += got;
         if (got == expected) {
