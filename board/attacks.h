@@ -1,7 +1,7 @@
 // Attack queries on the current position. They read the board and the start-up tables,
 // always over the present occupancy, and change nothing.
 #pragma once
-#include "board/types.h"
+#include "board/tables.h"
 
 // Knights, bishops, rooks and queens of side s ^ 1 that attack q (pawns and kings are
 // left out).
@@ -12,8 +12,28 @@ Bitboard square_attackers(Square q, Side s);
 Bitboard king_checkers(Square q, Side s);
 
 // 1 when any piece of side s ^ 1, pawns and king included, attacks q; else 0. Tests run
-// from the cheapest and stop at the first hit.
-int square_attacked(Side s, Square q);
+// from the cheapest and stop at the first hit. Defined here: the generators ask it for
+// every square a king might step to.
+inline int square_attacked(Side s, Square q) {
+    const Bitboard e = board.side_sets[s ^ 1];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard* p = board.piece_sets;
+    if (pawn_capture_mask[0][s][q] & e & p[PAWN]) return 1;
+    if (knight_attacks[q] & e & p[KNIGHT]) return 1;
+    if (king_attacks[q] & e & p[KING]) return 1;
+    // A line is only looked along when a slider that moves on it stands on it.
+    const Bitboard line_movers = e & (p[ROOK] | p[QUEEN]);
+    const Bitboard on_rank = line_movers & (0xffull << (q & 56));
+    if (on_rank && (rank_attacks(q, occ) & on_rank)) return 1;
+    const Bitboard on_file = line_movers & (0x0101010101010101ull << (q & 7));
+    if (on_file && (file_attacks(q, occ) & on_file)) return 1;
+    const Bitboard diagonal_movers = e & (p[BISHOP] | p[QUEEN]);
+    const Bitboard on_diagonal = diagonal_movers & diagonal_mask[q];
+    if (on_diagonal && (diagonal_attacks(q, occ) & on_diagonal)) return 1;
+    const Bitboard on_anti_diagonal = diagonal_movers & anti_diagonal_mask[q];
+    if (on_anti_diagonal && (anti_diagonal_attacks(q, occ) & on_anti_diagonal)) return 1;
+    return 0;
+}
 
 // The pieces of side s ^ 1 that stand alone between q and a slider of side s on a line
 // that slider moves along. A piece of side s in between is not reported.
