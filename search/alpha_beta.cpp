@@ -73,7 +73,7 @@ int order_key(Move move, Move killer) {
 int order_keys[PLY_LIMIT][MOVES_PER_PLY];
 uint32_t history_updates;
 
-// The keys of one node's moves from position `from` on, with what is needed to know when
+// The keys of one node's moves, with what is needed to know when
 // they are stale, and how many of them are above zero. Keys are never negative, so once
 // none is above zero every remaining move ties and the next one in the list is the pick.
 struct OrderKeys {
@@ -82,28 +82,35 @@ struct OrderKeys {
     int positive;
 };
 
-void compute_order_keys(const Move* list, OrderKeys& order, int from, int n, Move killer) {
-    int positive = 0;
-    for (int j = from; j < n; j++) {
-        const int key = order_key(list[j], killer);
-        order.keys[j] = key;
-        positive += key > 0;
-    }
-    order.positive = positive;
-    order.state = history_updates;
-}
-
-// Brings the best-keyed move of positions i.. to position i; ties keep the lowest.
+// Brings the best-keyed move of positions i.. to position i; ties keep the lowest. Keys
+// that may be stale are computed afresh in the same pass that looks for the best.
 Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
-    if (order.state != history_updates) compute_order_keys(list, order, i, n, killer);
-    if (order.positive == 0) return list[i];
     int* keys = order.keys;
     int chosen = i;
-    int chosen_key = keys[i];
-    for (int j = i + 1; j < n; j++) {
-        if (keys[j] > chosen_key) {
-            chosen = j;
-            chosen_key = keys[j];
+    int chosen_key;
+    if (order.state != history_updates) {
+        int positive = 0;
+        chosen_key = -1;
+        for (int j = i; j < n; j++) {
+            const int key = order_key(list[j], killer);
+            keys[j] = key;
+            positive += key > 0;
+            if (key > chosen_key) {
+                chosen = j;
+                chosen_key = key;
+            }
+        }
+        order.positive = positive;
+        order.state = history_updates;
+        if (positive == 0) return list[i];
+    } else {
+        if (order.positive == 0) return list[i];
+        chosen_key = keys[i];
+        for (int j = i + 1; j < n; j++) {
+            if (keys[j] > chosen_key) {
+                chosen = j;
+                chosen_key = keys[j];
+            }
         }
     }
     order.positive--;
@@ -211,7 +218,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 n = ply_move_count[ply];
                 generated = true;
                 if (n == 0) return checkers ? ply - MATE : 0;
-                compute_order_keys(list, order, 0, n, killer);
+                order.state = history_updates - 1;  // no key computed yet
             }
             move = NO_MOVE;
             while (i < n) {
