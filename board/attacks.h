@@ -39,9 +39,55 @@ inline int square_attacked(Side s, Square q) {
 // that slider moves along. A piece of side s in between is not reported.
 Bitboard pin_set(Square q, Side s);
 
+// The pieces of the movers that reach the king on q along the line through q and square
+// t, if the two share one; the line is only looked along when such a mover stands on it.
+inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_movers,
+                              Bitboard diagonal_movers) {
+    if (((q ^ t) & 56) == 0) {
+        const Bitboard movers = line_movers & (0xffull << (q & 56));
+        return movers ? rank_attacks(q, occ) & movers : 0;
+    }
+    if (((q ^ t) & 7) == 0) {
+        const Bitboard movers = line_movers & (0x0101010101010101ull << (q & 7));
+        return movers ? file_attacks(q, occ) & movers : 0;
+    }
+    const Bitboard bit = square_bit[t];
+    if (diagonal_mask[q] & bit) {
+        const Bitboard movers = diagonal_movers & diagonal_mask[q];
+        return movers ? diagonal_attacks(q, occ) & movers : 0;
+    }
+    if (anti_diagonal_mask[q] & bit) {
+        const Bitboard movers = diagonal_movers & anti_diagonal_mask[q];
+        return movers ? anti_diagonal_attacks(q, occ) & movers : 0;
+    }
+    return 0;
+}
+
 // The pieces of side s giving check to the other side's king right after s played m
 // (already made on the board): the same set as king_checkers of that king, found from
 // the move alone. Before the move the other king was not in check, so only the piece
 // that arrived and the lines opened through its square of departure can check; moves
 // that change more (castling, en passant, promotion) ask the whole board.
-Bitboard move_checkers(Side s, Move m);
+inline Bitboard move_checkers(Side s, Move m) {
+    const Side other = s ^ 1;
+    const Square king = board.king_square[other];
+    const PieceKind k = move_piece(m);
+    const Square from = move_from(m), to = move_to(m);
+    if (move_captured(m) == EN_PASSANT || move_promotion(m) != NONE ||
+        (k == KING && ((from ^ to) & 3) == 2))
+        return king_checkers(king, other);
+
+    const Bitboard* p = board.piece_sets;
+    const Bitboard own = board.side_sets[s];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard line_movers = (p[ROOK] | p[QUEEN]) & own;
+    const Bitboard diagonal_movers = (p[BISHOP] | p[QUEEN]) & own;
+    Bitboard checkers = line_checkers(king, from, occ, line_movers, diagonal_movers);
+    if (k == PAWN)
+        checkers |= pawn_capture_mask[0][other][king] & square_bit[to];
+    else if (k == KNIGHT)
+        checkers |= knight_attacks[king] & square_bit[to];
+    else if (k != KING)
+        checkers |= line_checkers(king, to, occ, line_movers, diagonal_movers) & square_bit[to];
+    return checkers;
+}
