@@ -15,6 +15,7 @@
 #            --runs N     pairs of timed runs (default 5)
 #            --skip-callgrind, --skip-nps, --skip-perft
 #            --stockfish PATH (default /usr/games/stockfish)
+#            --pin CPUS   run the timed commands on these processors (farm-bench --pin)
 # The timed figures share the machine with whatever else runs: quote them with the load.
 set -euo pipefail
 
@@ -23,6 +24,7 @@ depth=""
 runs=5
 skip_callgrind=0 skip_nps=0 skip_perft=0
 stockfish=/usr/games/stockfish
+pin=()
 args=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
         --skip-nps) skip_nps=1; shift ;;
         --skip-perft) skip_perft=1; shift ;;
         --stockfish) stockfish=$2; shift 2 ;;
+        --pin) pin=(--pin "$2"); shift 2 ;;
         -h|--help) sed -n 2,20p "$0"; exit 0 ;;
         *) args+=("$1"); shift ;;
     esac
@@ -77,7 +80,7 @@ fi
 if [ $skip_nps = 0 ]; then
     echo
     echo "== bench nodes per second, new / old, $runs pairs in turn =="
-    farm-bench -n "$runs" --timeout 1800 \
+    farm-bench -n "$runs" --timeout 1800 "${pin[@]}" \
         --vs "sh -c 'exec $old/quorvane-bench >>$work/old.out 2>&1'" \
         -- sh -c "exec $new/quorvane-bench >>$work/new.out 2>&1" | grep -E "^(farm|A/B wall|A peak|B peak)"
     python3 - "$work/new.out" "$work/old.out" <<'EOF'
@@ -128,7 +131,7 @@ if [ $skip_perft = 0 ]; then
     # Prints "ours_median stockfish_median ratio_median ratio_min ratio_max" of the wall
     # times, the ratios as Stockfish's time over ours (above 1: ours is faster).
     pair() {  # our command, stockfish command
-        farm-bench -n "$runs" --timeout 1800 --vs "$2" -- $1 | awk '
+        farm-bench -n "$runs" --timeout 1800 "${pin[@]}" --vs "$2" -- $1 | awk '
             $1 == "A" && $2 == "wall" { a = $5 }
             $1 == "B" && $2 == "wall" { b = $5 }
             $1 == "A/B" && $2 == "wall" { lo = 1 / $5; med = 1 / $4; hi = 1 / $3 }
