@@ -1,7 +1,7 @@
 // Attack queries on the current position. They read the board and the start-up tables,
 // always over the present occupancy, and change nothing.
 #pragma once
-#include "board/types.h"
+#include "board/tables.h"
 
 // Knights, bishops, rooks and queens of side s ^ 1 that attack q (pawns and kings are
 // left out).
@@ -12,9 +12,115 @@ Bitboard square_attackers(Square q, Side s);
 Bitboard king_checkers(Square q, Side s);
 
 // 1 when any piece of side s ^ 1, pawns and king included, attacks q; else 0. Tests run
-// from the cheapest and stop at the first hit.
-int square_attacked(Side s, Square q);
+// from the cheapest and stop at the first hit. Defined here: the generators ask it for
+// every square a king might step to.
+inline int square_attacked(Side s, Square q) {
+    const Bitboard e = board.side_sets[s ^ 1];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard* p = board.piece_sets;
+    if (pawn_capture_mask[0][s][q] & e & p[PAWN]) return 1;
+    if (knight_attacks[q] & e & p[KNIGHT]) return 1;
+    if (king_attacks[q] & e & p[KING]) return 1;
+    // A line is only looked along when a slider that moves on it stands on it.
+    const Bitboard line_movers = e & (p[ROOK] | p[QUEEN]);
+    const Bitboard on_rank = line_movers & (0xffull << (q & 56));
+    if (on_rank && (rank_attacks(q, occ) & on_rank)) return 1;
+    const Bitboard on_file = line_movers & (0x0101010101010101ull << (q & 7));
+    if (on_file && (file_attacks(q, occ) & on_file)) return 1;
+    const Bitboard diagonal_movers = e & (p[BISHOP] | p[QUEEN]);
+    const Bitboard on_diagonal = diagonal_movers & diagonal_mask[q];
+    if (on_diagonal && (diagonal_attacks(q, occ) & on_diagonal)) return 1;
+    const Bitboard on_anti_diagonal = diagonal_movers & anti_diagonal_mask[q];
+    if (on_anti_diagonal && (anti_diagonal_attacks(q, occ) & on_anti_diagonal)) return 1;
+    return 0;
+}
 
 // The pieces of side s ^ 1 that stand alone between q and a slider of side s on a line
 // that slider moves along. A piece of side s in between is not reported.
-Bitboard pin_set(Square q, Side s);
+inline Bitboard pin_set(Square q, Side s) {
+    const Bitboard own = board.side_sets[s ^ 1];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard* p = board.piece_sets;
+    Bitboard pinned = 0;
+
+    // Only sliders standing somewhere on the lines through q can pin; most of the time
+    // no such slider exists for one kind of line, and its x-ray lookups are skipped.
+    const Bitboard line_sliders = (p[ROOK] | p[QUEEN]) & board.side_sets[s] &
+                                  ((0xffull << (q & 56)) | (0x0101010101010101ull << (q & 7)));
+    const Bitboard diagonal_sliders = (p[BISHOP] | p[QUEEN]) & board.side_sets[s] &
+                                      (diagonal_mask[q] | anti_diagonal_mask[q]);
+
+    // Sliders standing behind exactly one piece on a line through q. The one occupied
+    // square that both the slider's and q's attacks reach is the piece between them.
+    if (line_sliders) {
+        Bitboard pinners = (line_attacks[LAYER_RANK + XRAY][q][rank_key(q, occ)] |
+                            line_attacks[LAYER_FILE + XRAY][q][file_key(q, occ)]) &
+                           line_sliders;
+        if (pinners) {
+            const Bitboard from_q = rook_attacks(q, occ);
+            while (pinners)
+                pinned |= rook_attacks(pop_lowest_square(pinners), occ) & from_q & own & occ;
+        }
+    }
+    if (!diagonal_sliders) return pinned;
+    Bitboard pinners = (line_attacks[LAYER_DIAGONAL + XRAY][q][diagonal_key(q, occ)] |
+                        line_attacks[LAYER_ANTI_DIAGONAL + XRAY][q][anti_diagonal_key(q, occ)]) &
+                       diagonal_sliders;
+    if (!pinners) return pinned;
+    const Bitboard from_q = bishop_attacks(q, occ);
+    while (pinners) pinned |= bishop_attacks(pop_lowest_square(pinners), occ) & from_q & own & occ;
+    return pinned;
+}
+
+// The pieces of the movers that reach the king on q along the line through q and square
+// t, if the two share one; the line is only looked along when such a mover stands on it.
+inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_movers,
+                              Bitboard diagonal_movers) {
+    if (((q ^ t) & 56) == 0) {
+        const Bitboard movers = line_movers & (0xffull << (q & 56));
+        return movers ? rank_attacks(q, occ) & movers : 0;
+    }
+    if (((q ^ t) & 7) == 0) {
+        const Bitboard movers = line_movers & (0x0101010101010101ull << (q & 7));
+        return movers ? file_attacks(q, occ) & movers : 0;
+    }
+    const Bitboard bit = square_bit[t];
+    if (diagonal_mask[q] & bit) {
+        const Bitboard movers = diagonal_movers & diagonal_mask[q];
+        return movers ? diagonal_attacks(q, occ) & movers : 0;
+    }
+    if (anti_diagonal_mask[q] & bit) {
+        const Bitboard movers = diagonal_movers & anti_diagonal_mask[q];
+        return movers ? anti_diagonal_attacks(q, occ) & movers : 0;
+    }
+    return 0;
+}
+
+// The pieces of side s giving check to the other side's king right after s played m
+// (already made on the board): the same set as king_checkers of that king, found from
+// the move alone. Before the move the other king was not in check, so only the piece
+// that arrived and the lines opened through its square of departure can check; moves
+// that change more (castling, en passant, promotion) ask the whole board.
+inline Bitboard move_checkers(Side s, Move m) {
+    const Side other = s ^ 1;
+    const Square king = board.king_square[other];
+    const PieceKind k = move_piece(m);
+    const Square from = move_from(m), to = move_to(m);
+    if (move_captured(m) == EN_PASSANT || move_promotion(m) != NONE ||
+        (k == KING && ((from ^ to) & 3) == 2))
+        return king_checkers(king, other);
+
+    const Bitboard* p = board.piece_sets;
+    const Bitboard own = board.side_sets[s];
+    const Bitboard occ = occupancy_of(board);
+    const Bitboard line_movers = (p[ROOK] | p[QUEEN]) & own;
+    const Bitboard diagonal_movers = (p[BISHOP] | p[QUEEN]) & own;
+    Bitboard checkers = line_checkers(king, from, occ, line_movers, diagonal_movers);
+    if (k == PAWN)
+        checkers |= pawn_capture_mask[0][other][king] & square_bit[to];
+    else if (k == KNIGHT)
+        checkers |= knight_attacks[king] & square_bit[to];
+    else if (k != KING)
+        checkers |= line_checkers(king, to, occ, line_movers, diagonal_movers) & square_bit[to];
+    return checkers;
+}

@@ -1,10 +1,145 @@
 // Playing a move on the board, and taking it back.
 #pragma once
-#include "board/types.h"
+#include "board/tables.h"
 
 // Plays m for side s (the move's own side field is not read), keeping the sets, king
 // squares, key, material, rights, en-passant square and game counter up to date. The
 // move is trusted. Playing the same move again with the same side takes back everything
 // except castle_ep_flags, game_counter and material_balance, which the caller saves
 // before the move and stores back after the second call.
-void make_move(Side s, Move m);
+inline void make_move(Side s, Move m);
+
+// The fields a move changes that cannot be worked out again from the move itself; saved
+// by the caller before the move.
+struct MoveUndo {
+    int32_t castle_ep_flags;
+    int32_t game_counter;
+    int32_t material_balance;
+    uint64_t position_key;
+};
+
+inline MoveUndo undo_record() {
+    return {board.castle_ep_flags, board.game_counter, board.material_balance,
+            board.position_key};
+}
+
+// Takes back m, just played by make_move for side s, from the record saved before it:
+// the same board as playing the move a second time and storing back the three fields,
+// with less work (the key is stored back rather than computed again).
+inline void take_back_move(Side s, Move m, const MoveUndo& undo);
+
+// Both are defined here so that the searches, which make and take back a move at every
+// node, have them inlined.
+inline void make_move(Side s, Move m) {
+    const Square from = move_from(m), to = move_to(m);
+    const PieceKind k = move_piece(m), c = move_captured(m);
+    const Bitboard from_to = square_bit[from] | square_bit[to];
+
+    board.game_counter += MOVE_STEP;
+    board.side_sets[s] ^= from_to;
+    board.piece_sets[k] ^= from_to;
+    board.position_key ^= piece_key(s, k, from) ^ piece_key(s, k, to);
+    board.castle_ep_flags &= CASTLE_RIGHTS;  // last move's en-passant square lapses
+
+    if (c != NONE) {
+        // En passant takes the pawn beside the destination: the file of `to`, the rank
+        // of `from`.
+        PieceKind taken = c;
+        Square cq = to;
+        if (c == EN_PASSANT) {
+            taken = PAWN;
+            cq = (to & 7) | (from & 56);
+        }
+        if (c == ROOK && (board.castle_ep_flags & CASTLE_RIGHTS))
+            board.castle_ep_flags &= castle_keep_mask[to];
+        board.piece_sets[taken] ^= square_bit[cq];
+        board.side_sets[s ^ 1] ^= square_bit[cq];
+        board.position_key ^= piece_key(s ^ 1, taken, cq);
+        board.game_counter &= PLY_MASK;
+        board.material_balance += s == WHITE ? piece_value[taken] : -piece_value[taken];
+    }
+
+    switch (k) {
+        case PAWN:
+            if (((from ^ to) & 8) == 0) {
+                // Every other pawn move changes the rank by one and so flips bit 3; a
+                // double step leaves it, and the square passed over becomes capturable.
+                board.castle_ep_flags |= from ^ 24;
+            } else if ((to & 56) == 0 || (to & 56) == 56) {
+                const PieceKind p = move_promotion(m);
+                board.piece_sets[PAWN] ^= square_bit[to];
+                board.piece_sets[p] ^= square_bit[to];
+                board.position_key ^= piece_key(s, PAWN, to) ^ piece_key(s, p, to);
+                const int gain = piece_value[p] - piece_value[PAWN];
+                board.material_balance += s == WHITE ? gain : -gain;
+            }
+            board.game_counter &= PLY_MASK;
+            break;
+        case KING:
+            // The second call, which takes the move back, finds the king on `to`.
+            board.king_square[s] = board.king_square[s] == from ? to : from;
+            board.castle_ep_flags &= ~castle_rights_of(s);
+            if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
+                Square rook_from, rook_to;
+                switch (to) {
+                    case 6: rook_from = 7; rook_to = 5; break;
+                    case 2: rook_from = 0; rook_to = 3; break;
+                    case 62: rook_from = 63; rook_to = 61; break;
+                    default: rook_from = 56; rook_to = 59; break;
+                }
+                const Bitboard rook_squares = square_bit[rook_from] | square_bit[rook_to];
+                board.side_sets[s] ^= rook_squares;
+                board.piece_sets[ROOK] ^= rook_squares;
+                board.position_key ^= piece_key(s, ROOK, rook_from) ^ piece_key(s, ROOK, rook_to);
+            }
+            break;
+        case ROOK:
+            if (board.castle_ep_flags & CASTLE_RIGHTS) board.castle_ep_flags &= castle_keep_mask[from];
+            break;
+        default:
+            break;
+    }
+}
+
+inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
+    const Square from = move_from(m), to = move_to(m);
+    const PieceKind k = move_piece(m), c = move_captured(m);
+    const Bitboard from_to = square_bit[from] | square_bit[to];
+
+    board.side_sets[s] ^= from_to;
+    board.piece_sets[k] ^= from_to;
+    if (c != NONE) {
+        PieceKind taken = c;
+        Square cq = to;
+        if (c == EN_PASSANT) {
+            taken = PAWN;
+            cq = (to & 7) | (from & 56);
+        }
+        board.piece_sets[taken] ^= square_bit[cq];
+        board.side_sets[s ^ 1] ^= square_bit[cq];
+    }
+    if (k == PAWN) {
+        if (((from ^ to) & 8) != 0 && ((to & 56) == 0 || (to & 56) == 56)) {
+            board.piece_sets[PAWN] ^= square_bit[to];
+            board.piece_sets[move_promotion(m)] ^= square_bit[to];
+        }
+    } else if (k == KING) {
+        board.king_square[s] = from;
+        if (((from ^ to) & 3) == 2) {
+            Square rook_from, rook_to;
+            switch (to) {
+                case 6: rook_from = 7; rook_to = 5; break;
+                case 2: rook_from = 0; rook_to = 3; break;
+                case 62: rook_from = 63; rook_to = 61; break;
+                default: rook_from = 56; rook_to = 59; break;
+            }
+            const Bitboard rook_squares = square_bit[rook_from] | square_bit[rook_to];
+            board.side_sets[s] ^= rook_squares;
+            board.piece_sets[ROOK] ^= rook_squares;
+        }
+    }
+    board.castle_ep_flags = undo.castle_ep_flags;
+    board.game_counter = undo.game_counter;
+    board.material_balance = undo.material_balance;
+    board.position_key = undo.position_key;
+}

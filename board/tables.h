@@ -95,10 +95,18 @@ inline Bitboard queen_attacks(Square q, Bitboard occ) {
     return rook_attacks(q, occ) | bishop_attacks(q, occ);
 }
 
-// Population count through four 16-bit table loads.
+// Population count. Where the build targets a processor with the instruction (the
+// native build), one instruction; otherwise a branch-free bit-slice sum, which needs no
+// table loads. The 16-bit tables stay for the cold paths that read them directly.
 inline int pop_count(Bitboard b) {
-    return bit_count16[b & 0xffff] + bit_count16[(b >> 16) & 0xffff] +
-           bit_count16[(b >> 32) & 0xffff] + bit_count16[b >> 48];
+#if defined(__POPCNT__)
+    return __builtin_popcountll(b);
+#else
+    b = b - ((b >> 1) & 0x5555555555555555ull);
+    b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return (int)((b * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 // Population count by clearing the lowest bit until the set is empty; for cold paths.
@@ -108,21 +116,18 @@ inline int count_bits(Bitboard b) {
     return n;
 }
 
-// Lowest set square through low_bit16, lowest 16-bit quarter first; -1 for the empty set.
-inline int lowest_square(Bitboard b) {
-    if ((uint32_t)b) {
-        if (b & 0xffff) return low_bit16[b & 0xffff];
-        return (int8_t)(low_bit16[(b >> 16) & 0xffff] | 16);
-    }
-    if ((b >> 32) & 0xffff) return (int8_t)(low_bit16[(b >> 32) & 0xffff] | 32);
-    return (int8_t)(low_bit16[b >> 48] | 48);
-}
+// Lowest set square of a non-empty set: one bit-scan instruction, which every x86-64
+// processor has (and every other target of the compiler provides).
+inline Square lowest_square_nonempty(Bitboard b) { return __builtin_ctzll(b); }
+
+// Lowest set square; -1 for the empty set.
+inline int lowest_square(Bitboard b) { return b ? lowest_square_nonempty(b) : -1; }
 
 // Removes the lowest square from a non-empty set and returns it. Clearing the bit by
-// arithmetic rather than through square_bit lets the next step start before this one's
-// table load has finished; every walk over a set goes this way.
+// arithmetic rather than through square_bit lets the next step start before the scan
+// has finished; every walk over a set goes this way.
 inline Square pop_lowest_square(Bitboard& b) {
-    Square s = lowest_square(b);
+    Square s = lowest_square_nonempty(b);
     b &= b - 1;
     return s;
 }

@@ -26,13 +26,58 @@ Bitboard pin_line_attacks(PieceKind kind, Square q, Square king, Bitboard occ) {
     return anti_diagonal_attacks(q, occ);
 }
 
-}  // namespace
+// The side's own pieces pinned to its king by opposing sliders.
+Bitboard pins_of(Side side) { return pin_set(board.king_square[side], side ^ 1); }
 
-int evaluate_side(Side side, int& piece_weight) {
+// Set-wise pawn geometry; `white` says which way is forward.
+constexpr Bitboard FILE_A = 0x0101010101010101ull;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_1 = 0xffull;
+inline Bitboard file_mask(Square q) { return FILE_A << file_of(q); }
+inline Bitboard east(Bitboard b) { return (b & ~FILE_H) << 1; }
+inline Bitboard west(Bitboard b) { return (b & ~FILE_A) >> 1; }
+inline Bitboard forward(Bitboard b, bool white) { return white ? b << 8 : b >> 8; }
+// The capture squares towards the a-file and towards the h-file of each pawn of the set.
+inline Bitboard left_captures(Bitboard b, bool white) {
+    return white ? (b & ~FILE_A) << 7 : (b & ~FILE_A) >> 9;
+}
+inline Bitboard right_captures(Bitboard b, bool white) {
+    return white ? (b & ~FILE_H) << 9 : (b & ~FILE_H) >> 7;
+}
+// Every square behind a member of the set on its file (towards the own first rank).
+inline Bitboard behind_fill(Bitboard b, bool white) {
+    if (white) {
+        b = b >> 8;
+        b |= b >> 8;
+        b |= b >> 16;
+        return b | b >> 32;
+    }
+    b = b << 8;
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+}
+// Rank r counted from the side's own first rank, and the rank weight of a pawn there
+// (as in pawn_rank_bonus).
+inline Bitboard relative_rank_mask(int r, bool white) { return RANK_1 << 8 * (white ? r : 7 - r); }
+constexpr int pawn_rank_factor(int r) { return r < 2 ? 0 : r == 2 ? 1 : 8 << (r - 3); }
+
+// Most of the evaluation's work is counting squares. The portable build carries two
+// copies of it, one for processors with the population-count instruction, chosen once
+// at start-up; a build for the machine at hand has the instruction or not and needs one.
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int count_of(Bitboard b) {
+    if (HARDWARE_COUNT) return __builtin_popcountll(b);
+    return pop_count(b);
+}
+
+// The body of evaluate_side_pinned, once for each way of counting squares.
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int side_score(Side side, int& piece_weight,
+                                                     Bitboard pinned) {
     const Side opp = side ^ 1;
     const Square own_king = board.king_square[side];
     const Bitboard zone = king_attacks[board.king_square[opp]];
-    const Bitboard pinned = pin_set(own_king, opp);
     const Bitboard own = board.side_sets[side];
     const Bitboard own_pawns = board.piece_sets[PAWN] & own;
     const Bitboard opp_pawns = board.piece_sets[PAWN] & board.side_sets[opp];
@@ -40,33 +85,55 @@ int evaluate_side(Side side, int& piece_weight) {
     const Bitboard opp_queens = board.piece_sets[QUEEN] & board.side_sets[opp];
     int score = 0;
 
-    for (Bitboard pawns = own_pawns; pawns;) {
+    // Pawns. A pawn's worth is its rank, the squares it presses next to the enemy king,
+    // the own pawns it defends and a free square in front (neither of the last two for a
+    // pinned pawn, except the free square for one pinned along its own file, which may
+    // still advance). A pawn with no enemy pawn in front on its file counts double when
+    // passed and loses the isolated-pawn penalty when no own pawn stands beside it or
+    // diagonally behind it. The plain sums are taken over all pawns at once on the sets;
+    // only the passed pawns, whose worth is counted twice, are visited one by one.
+    const bool white = side == WHITE;
+    const Bitboard empty = ~occupied;
+    const Bitboard unpinned_pawns = own_pawns & ~pinned;
+    const Bitboard file_pinned_pawns = own_pawns & pinned & file_mask(own_king);
+    const Bitboard pushes = forward(unpinned_pawns | file_pinned_pawns, white) & empty;
+    const Bitboard pressed = occupied & zone;
+    int pawn_sum = 8 * count_of<HARDWARE_COUNT>(pushes);
+    pawn_sum += KING_ZONE_WEIGHT * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & pressed) +
+                                    count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & pressed));
+    pawn_sum += 4 * (count_of<HARDWARE_COUNT>(left_captures(unpinned_pawns, white) & own_pawns) +
+                     count_of<HARDWARE_COUNT>(right_captures(unpinned_pawns, white) & own_pawns));
+    for (int r = 2; r < 8; r++)
+        pawn_sum += pawn_rank_factor(r) * count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
+
+    const Bitboard open = own_pawns & ~behind_fill(opp_pawns, white);
+    const Bitboard passed =
+        own_pawns & ~behind_fill(opp_pawns | east(opp_pawns) | west(opp_pawns), white);
+    const Bitboard beside = east(own_pawns) | west(own_pawns);
+    const Bitboard supported = beside | forward(beside, white);
+    pawn_sum -= ISOLATED_PAWN_PENALTY * count_of<HARDWARE_COUNT>(open & ~supported);
+    for (Bitboard pawns = passed; pawns;) {
         Square s = pop_lowest_square(pawns);
         int v = pawn_rank_bonus[side][s];
         Bitboard att = pawn_capture_mask[0][side][s] & occupied;
-        v += KING_ZONE_WEIGHT * pop_count(att & zone);
+        v += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(att & zone);
         bool front_empty = (pawn_push_mask[side][s] & occupied) == 0;
         if (!(pinned & square_bit[s])) {
-            v += 4 * pop_count(att & own_pawns);
+            v += 4 * count_of<HARDWARE_COUNT>(att & own_pawns);
             if (front_empty) v += 8;
         } else if (file_of(s) == file_of(own_king) && front_empty) {
-            // Pinned along its file the pawn may still advance; pinned any other way it
-            // can neither step nor take the pawn it seems to defend.
             v += 8;
         }
-        if (!(pawn_file_ahead[side][s] & opp_pawns)) {
-            if (!(pawn_passed_mask[side][s] & opp_pawns)) v *= 2;
-            if (!(pawn_neighbour_mask[side][s] & own_pawns)) v -= ISOLATED_PAWN_PENALTY;
-        }
-        score += v;
+        pawn_sum += v;
     }
+    score += pawn_sum;
 
     // A pinned knight can never move, so it earns no square bonus, but it still covers
     // the squares around the enemy king.
     for (Bitboard knights = board.piece_sets[KNIGHT] & own; knights;) {
         Square s = pop_lowest_square(knights);
         piece_weight += 1;
-        score += KING_ZONE_WEIGHT * pop_count(knight_attacks[s] & zone);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(knight_attacks[s] & zone);
         if (!(pinned & square_bit[s])) score += knight_square_bonus[s];
     }
 
@@ -77,7 +144,7 @@ int evaluate_side(Side side, int& piece_weight) {
         Square s = pop_lowest_square(queens);
         Bitboard a = queen_attacks(s, o1);
         piece_weight += 4;
-        score += KING_ZONE_WEIGHT * pop_count(a & zone) + pop_count(a);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + count_of<HARDWARE_COUNT>(a);
     }
 
     // A bishop also x-rays the heavier enemy pieces: they must move away from it.
@@ -87,7 +154,7 @@ int evaluate_side(Side side, int& piece_weight) {
         Square s = pop_lowest_square(bishops);
         Bitboard a = bishop_attacks(s, o2);
         piece_weight += 1;
-        score += KING_ZONE_WEIGHT * pop_count(a & zone) + 8 * pop_count(a);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + 8 * count_of<HARDWARE_COUNT>(a);
     }
 
     // Rooks see through the enemy queen and through each other, so doubled rooks count
@@ -98,7 +165,7 @@ int evaluate_side(Side side, int& piece_weight) {
         Square s = pop_lowest_square(rooks);
         Bitboard a = rook_attacks(s, o3);
         piece_weight += 2;
-        score += KING_ZONE_WEIGHT * pop_count(a & zone) + 4 * pop_count(a);
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + 4 * count_of<HARDWARE_COUNT>(a);
     }
 
     // A pinned slider still presses on the king zone, but its mobility is only the line
@@ -123,19 +190,58 @@ int evaluate_side(Side side, int& piece_weight) {
             piece_weight += 4;
             a = queen_attacks(s, o4);
         }
-        score += KING_ZONE_WEIGHT * pop_count(a & zone);
-        score += pop_count(pin_line_attacks(kind, s, own_king, o4));
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone);
+        score += count_of<HARDWARE_COUNT>(pin_line_attacks(kind, s, own_king, o4));
     }
 
     if (piece_weight == 1 && own_pawns == 0) return LONE_MINOR_SCORE;
     return score;
 }
 
+#if !defined(__POPCNT__)
+__attribute__((target("popcnt"))) int side_score_counting_by_instruction(Side side,
+                                                                       int& piece_weight,
+                                                                       Bitboard pinned) {
+    return side_score<true>(side, piece_weight, pinned);
+}
+
+int side_score_counting_in_software(Side side, int& piece_weight, Bitboard pinned) {
+    return side_score<false>(side, piece_weight, pinned);
+}
+
+const bool cpu_counts_bits = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
+}  // namespace
+
+int evaluate_side(Side side, int& piece_weight) {
+    return evaluate_side_pinned(side, piece_weight, pins_of(side));
+}
+
+int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
+#if defined(__POPCNT__)
+    return side_score<true>(side, piece_weight, pinned);
+#else
+    return cpu_counts_bits ? side_score_counting_by_instruction(side, piece_weight, pinned)
+                           : side_score_counting_in_software(side, piece_weight, pinned);
+#endif
+}
+
 int evaluate(Side side) {
+    Bitboard pins[2];
+    return evaluate_with_pins(side, pins);
+}
+
+int evaluate_with_pins(Side side, Bitboard pins[2]) {
+    pins[WHITE] = pins_of(WHITE);
+    pins[BLACK] = pins_of(BLACK);
     int w_weight = 0;
     int b_weight = 0;
-    int w = evaluate_side(WHITE, w_weight);
-    int b = evaluate_side(BLACK, b_weight);
+    int w = evaluate_side_pinned(WHITE, w_weight, pins[WHITE]);
+    int b = evaluate_side_pinned(BLACK, b_weight, pins[BLACK]);
     eval_count++;
     // With the opponent down to a few pieces the king comes out to fight: the fewer
     // pieces left against it (weight 5 down to 2), the more a central king is worth.

@@ -19,6 +19,11 @@ inline Move queen_promotion_base(Square from, Side side) {
 }  // namespace
 
 int gen_capture_moves(int ply, Bitboard checkers, Side side) {
+    return gen_capture_moves_pinned(ply, checkers, side,
+                                    pin_set(board.king_square[side], side ^ 1));
+}
+
+int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pinned) {
     Move* list = ply_moves[ply];
     int count = 0;
     ply_move_count[ply] = 0;
@@ -28,7 +33,6 @@ int gen_capture_moves(int ply, Bitboard checkers, Side side) {
     const Bitboard occ = own | opp;
     const Bitboard empty = ~occ;
     const Square king = board.king_square[side];
-    const Bitboard pinned = pin_set(king, side ^ 1);
     const Bitboard free = own & ~pinned;
 
     // In check every legal reply counts, so that the search can see a mate.

@@ -80,19 +80,59 @@ int order_key(Move move, Move killer) {
     return key;
 }
 
-// Brings the best-keyed move of positions i.. to position i; ties keep the lowest.
-Move select_move(Move* list, int i, int n, Move killer) {
+// Each node's order keys, one row per ply beside its move list, and a count of the
+// history updates: a key only changes when a history count does, and that only happens
+// at a cutoff somewhere below, so the keys are recomputed only when the count moved
+// since the row was last brought up to date.
+int order_keys[PLY_LIMIT][MOVES_PER_PLY];
+uint32_t history_updates;
+
+// The keys of one node's moves, with what is needed to know when
+// they are stale, and how many of them are above zero. Keys are never negative, so once
+// none is above zero every remaining move ties and the next one in the list is the pick.
+struct OrderKeys {
+    int* keys;
+    uint32_t state;
+    int positive;
+};
+
+// Brings the best-keyed move of positions i.. to position i; ties keep the lowest. Keys
+// that may be stale are computed afresh in the same pass that looks for the best.
+Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
+    int* keys = order.keys;
     int chosen = i;
-    int chosen_key = order_key(list[i], killer);
-    for (int j = i + 1; j < n; j++) {
-        const int key = order_key(list[j], killer);
-        if (key > chosen_key) {
-            chosen = j;
-            chosen_key = key;
+    int chosen_key;
+    if (order.state != history_updates) {
+        int positive = 0;
+        chosen_key = -1;
+        for (int j = i; j < n; j++) {
+            const int key = order_key(list[j], killer);
+            keys[j] = key;
+            positive += key > 0;
+            if (key > chosen_key) {
+                chosen = j;
+                chosen_key = key;
+            }
+        }
+        order.positive = positive;
+        order.state = history_updates;
+        if (positive == 0) return list[i];
+    } else {
+        if (order.positive == 0) return list[i];
+        chosen_key = keys[i];
+        for (int j = i + 1; j < n; j++) {
+            if (keys[j] > chosen_key) {
+                chosen = j;
+                chosen_key = keys[j];
+            }
         }
     }
+    order.positive--;
     const Move move = list[chosen];
-    if (chosen != i) list[chosen] = list[i];
+    if (chosen != i) {
+        list[chosen] = list[i];
+        keys[chosen] = keys[i];
+    }
     list[i] = move;
     return move;
 }
@@ -144,6 +184,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     const Side other = side ^ 1;
     const int32_t saved_flags = board.castle_ep_flags;
     const int32_t saved_material = board.material_balance;
+    const MoveUndo undo = {saved_flags, counter, saved_material, board.position_key};
 
     // Null move: if passing still holds beta, a real move will too. Not in check, not on
     // the principal variation, and not with too few pieces, where passing may be the
@@ -182,6 +223,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     int n = 0;
     int i = 0;
     Move* list = ply_moves[ply];
+    OrderKeys order = {order_keys[ply], 0, 0};
     const Move killer = killer_move[ply];
 
     for (;;) {
@@ -204,10 +246,11 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                         if (root_allows(list[j])) list[kept++] = list[j];
                     n = ply_move_count[0] = kept;
                 }
+                order.state = history_updates - 1;  // no key computed yet
             }
             move = NO_MOVE;
             while (i < n) {
-                move = select_move(list, i, n, killer);
+                move = select_move(list, order, i, n, killer);
                 if (move != hash_move) break;
                 i++;
                 move = NO_MOVE;
@@ -220,7 +263,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
             root_moves_started++;
         }
         make_move(side, move);
-        const Bitboard gives_check = king_checkers(board.king_square[other], other);
+        const Bitboard gives_check = move_checkers(side, move);
         // A check or a forced reply is searched a ply deeper: such lines are narrow and
         // are where tactics hide. Only near the root, though: past twice the iteration's
         // depth a line of checks would never get shorter, and with queens or rooks on the
@@ -228,6 +271,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         const bool extendable = ply < EXTENSION_REACH * iteration_depth;
         const int child_depth =
             (extendable && (gives_check || (generated && n == 1))) ? depth : depth - 1;
+        if (child_depth > 0) prefetch_table_entries(child_depth, other);
 
         int score;
         if (first && pv_node) {
@@ -246,10 +290,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha, 1, 1);
         }
 
-        make_move(side, move);
-        board.castle_ep_flags = saved_flags;
-        board.game_counter = counter;
-        board.material_balance = saved_material;
+        take_back_move(side, move, undo);
 
         if (score > best && !abort_search) {
             if (score > alpha) {
@@ -261,6 +302,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                     if (move_captured(move) == NONE) {
                         killer_move[ply] = move;
                         history_count[move_from_to(move)]++;
+                        history_updates++;
                     }
                     store_score_table(bound_key, score, 0);
                     return beta;

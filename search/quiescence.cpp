@@ -24,18 +24,24 @@ constexpr int MATE = 32000;
 }  // namespace
 
 int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
-    const int32_t saved_flags = board.castle_ep_flags;
-    const int32_t saved_counter = board.game_counter;
-    const int32_t saved_material = board.material_balance;
+    const MoveUndo undo = undo_record();
+    const int32_t saved_material = undo.material_balance;
     const int material = side == WHITE ? saved_material : -saved_material;
 
     if (ply >= 63) return material + evaluate(side);
 
     int best = -MATE;
+    // The stand-pat score, when it was computed, is also the node's static score at the
+    // end: the position is the same, so it is not evaluated twice.
+    bool evaluated = false;
+    int static_score = 0;
+    Bitboard pins[2];
     if (!checkers) {
         if (material - LAZY_MARGIN >= beta) return beta;
         if (material + LAZY_MARGIN > alpha) {
-            best = material + evaluate(side);
+            static_score = material + evaluate_with_pins(side, pins);
+            evaluated = true;
+            best = static_score;
             if (best > alpha) {
                 if (best >= beta) return beta;
                 alpha = best;
@@ -43,7 +49,10 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         }
     }
 
-    gen_capture_moves(ply, checkers, side);
+    if (evaluated)
+        gen_capture_moves_pinned(ply, checkers, side, pins[side]);
+    else
+        gen_capture_moves(ply, checkers, side);
     if (checkers && ply_move_count[ply] == 0) return ply - MATE;
 
     Move* list = ply_moves[ply];
@@ -71,12 +80,9 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
 
         make_move(side, move);
         qnode_count++;
-        const Bitboard gives_check = king_checkers(board.king_square[other], other);
+        const Bitboard gives_check = move_checkers(side, move);
         const int score = -quiescence(other, ply + 1, gives_check, -beta, -alpha);
-        make_move(side, move);
-        board.castle_ep_flags = saved_flags;
-        board.game_counter = saved_counter;
-        board.material_balance = saved_material;
+        take_back_move(side, move, undo);
 
         if (score > best) {
             best = score;
@@ -88,7 +94,11 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     }
 
     // Nothing reached the window: the node answers with its own static score, evaluated
-    // afresh even when the stand pat was skipped or the side is in check.
+    // even when the stand pat was skipped or the side is in check.
     if (best >= alpha) return best;
+    if (evaluated) {
+        eval_count++;  // still one evaluation of the node as far as the counters tell
+        return static_score;
+    }
     return material + evaluate(side);
 }

@@ -1,25 +1,63 @@
 // The two direct-mapped tables of the search: score bounds by position and depth, and
 // best moves by position. Zeroed once at start-up and never cleared.
 #pragma once
-#include "board/types.h"
+#include "board/tables.h"
 
 constexpr int SCORE_TABLE_BITS = 21;
 constexpr int MOVE_TABLE_BITS = 22;
 extern uint64_t score_table[1 << SCORE_TABLE_BITS];
 extern uint64_t move_table[1 << MOVE_TABLE_BITS];
 
+// Entry layouts. Score entries: the score offset into 16 unsigned bits, the bound flag at
+// bit 16, bits 17-20 clear, and the key from bit 21 up. A Move fits in 22 bits, exactly
+// the move table's index width, so the move entry keeps the key from bit 22 up.
+constexpr uint64_t SCORE_INDEX_MASK = (uint64_t(1) << SCORE_TABLE_BITS) - 1;
+constexpr uint64_t MOVE_INDEX_MASK = (uint64_t(1) << MOVE_TABLE_BITS) - 1;
+constexpr int SCORE_OFFSET = 32768;
+constexpr uint64_t SCORE_FIELD = 0xffff;
+constexpr uint64_t UPPER_BOUND_BIT = uint64_t(1) << 16;
+constexpr uint64_t MOVE_FIELD = MOVE_INDEX_MASK;
+
 // Zero-fills both tables.
 void clear_transposition_tables();
 
 // The score-table key of the board with side to move at remaining depth (at least 1).
-uint64_t score_key(int depth, Side side);
+inline uint64_t score_key(int depth, Side side) {
+    // The depth is part of the key, so a bound is only ever seen at the depth it was
+    // searched to and the probe needs no depth test.
+    return board.position_key ^ zobrist_keys[board.castle_ep_flags | 1024] ^
+           zobrist_keys[2048 + 2 * depth + side];
+}
 
 // 1 and the stored score and bound flag when the entry at the key's index was written by
 // this key; else 0.
-int probe_score_table(uint64_t key, int* score, int* upper_bound);
+inline int probe_score_table(uint64_t key, int* score, int* upper_bound) {
+    uint64_t entry = score_table[key & SCORE_INDEX_MASK];
+    if ((entry ^ key) & ~SCORE_INDEX_MASK) return 0;
+    *score = (int)(entry & SCORE_FIELD) - SCORE_OFFSET;
+    *upper_bound = (entry & UPPER_BOUND_BIT) ? 1 : 0;
+    return 1;
+}
 // Writes the entry unconditionally (always replace).
-void store_score_table(uint64_t key, int score, int upper_bound);
+inline void store_score_table(uint64_t key, int score, int upper_bound) {
+    score_table[key & SCORE_INDEX_MASK] = (key & ~SCORE_INDEX_MASK) |
+                                          (upper_bound ? UPPER_BOUND_BIT : 0) |
+                                          ((uint64_t)(score + SCORE_OFFSET) & SCORE_FIELD);
+}
 
 // The best move stored for a history key, or NO_MOVE.
-Move probe_move_table(uint64_t key);
-void store_move_table(uint64_t key, Move move);
+inline Move probe_move_table(uint64_t key) {
+    uint64_t entry = move_table[key & MOVE_INDEX_MASK];
+    if ((entry ^ key) & ~MOVE_INDEX_MASK) return NO_MOVE;
+    return (Move)(entry & MOVE_FIELD);
+}
+inline void store_move_table(uint64_t key, Move move) {
+    move_table[key & MOVE_INDEX_MASK] = (key & ~MOVE_INDEX_MASK) | ((uint64_t)move & MOVE_FIELD);
+}
+
+// Asks the memory for the two entries a node of the board with side to move at remaining
+// depth will probe first, so that they are on their way while the node gets started.
+inline void prefetch_table_entries(int depth, Side side) {
+    __builtin_prefetch(&score_table[score_key(depth, side) & SCORE_INDEX_MASK]);
+    __builtin_prefetch(&move_table[history_key(side) & MOVE_INDEX_MASK]);
+}

@@ -25,23 +25,19 @@ namespace {
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The moves of the last ply are counted, not played: the list's length is their number.
-uint64_t perft(int ply, int depth, Side side) {
-    gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
+// `checkers` are the pieces giving check to side's king, found from the move that led here.
+uint64_t perft(int ply, int depth, Side side, Bitboard checkers) {
+    gen_legal_moves(ply, checkers, side);
     const int n = ply_move_count[ply];
     if (depth <= 1) return (uint64_t)n;
     uint64_t nodes = 0;
     const Move* list = ply_moves[ply];
     for (int i = 0; i < n; i++) {
         const Move m = list[i];
-        const int32_t flags = board.castle_ep_flags;
-        const int32_t counter = board.game_counter;
-        const int32_t material = board.material_balance;
+        const MoveUndo undo = undo_record();
         make_move(side, m);
-        nodes += perft(ply + 1, depth - 1, side ^ 1);
-        make_move(side, m);
-        board.castle_ep_flags = flags;
-        board.game_counter = counter;
-        board.material_balance = material;
+        nodes += perft(ply + 1, depth - 1, side ^ 1, move_checkers(side, m));
+        take_back_move(side, m, undo);
     }
     return nodes;
 }
@@ -55,13 +51,13 @@ struct Budget {
     bool spent;
 };
 
-uint64_t bounded_perft(int ply, int depth, Side side, Budget& budget) {
+uint64_t bounded_perft(int ply, int depth, Side side, Bitboard checkers, Budget& budget) {
     if (budget.positions_left == 0) {
         budget.spent = true;
         return 0;
     }
     budget.positions_left--;
-    gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
+    gen_legal_moves(ply, checkers, side);
     const int n = ply_move_count[ply];
     if (depth <= 1) {
         if ((uint64_t)n > budget.leaves_left) budget.spent = true;
@@ -72,15 +68,10 @@ uint64_t bounded_perft(int ply, int depth, Side side, Budget& budget) {
     const Move* list = ply_moves[ply];
     for (int i = 0; i < n && !budget.spent; i++) {
         const Move m = list[i];
-        const int32_t flags = board.castle_ep_flags;
-        const int32_t counter = board.game_counter;
-        const int32_t material = board.material_balance;
+        const MoveUndo undo = undo_record();
         make_move(side, m);
-        nodes += bounded_perft(ply + 1, depth - 1, side ^ 1, budget);
-        make_move(side, m);
-        board.castle_ep_flags = flags;
-        board.game_counter = counter;
-        board.material_balance = material;
+        nodes += bounded_perft(ply + 1, depth - 1, side ^ 1, move_checkers(side, m), budget);
+        take_back_move(side, m, undo);
     }
     return nodes;
 }
@@ -125,15 +116,10 @@ uint64_t print_divide(int depth) {
         const Move m = ply_moves[0][i];
         uint64_t count = 1;
         if (depth > 1) {
-            const int32_t flags = board.castle_ep_flags;
-            const int32_t counter = board.game_counter;
-            const int32_t material = board.material_balance;
+            const MoveUndo undo = undo_record();
             make_move(side, m);
-            count = perft(1, depth - 1, side ^ 1);
-            make_move(side, m);
-            board.castle_ep_flags = flags;
-            board.game_counter = counter;
-            board.material_balance = material;
+            count = perft(1, depth - 1, side ^ 1, move_checkers(side, m));
+            take_back_move(side, m, undo);
         }
         char text[8];
         format_move(m, text);
@@ -202,7 +188,8 @@ void check_line(char* line, long long max_nodes, int& passed, int& failed,
         if ((long long)expected > max_nodes || depth < 1 || depth > PLY_LIMIT) continue;
         Budget budget = {expected, (uint64_t)max_nodes, false};
         const uint64_t start = now_ms();
-        const uint64_t got = bounded_perft(0, depth, side, budget);
+        const uint64_t got =
+            bounded_perft(0, depth, side, king_checkers(board.king_square[side], side), budget);
         ms += now_ms() - start;
         nodes += got;
         if (budget.spent) {

@@ -219,4 +219,39 @@ TEST(LegalMoves, EveryMoveOfTheSuiteTakesBackExactly) {
     EXPECT_GE(positions, 6);
 }
 
+// The checks a move gives, found from the move alone, against the whole board asked
+// afresh, for every move of the trees of positions rich in discovered checks, castling,
+// en passant and promotions.
+int compare_move_checkers(int ply, int depth, Side side) {
+    gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
+    int differences = 0;
+    for (int i = 0; i < ply_move_count[ply]; i++) {
+        const Move m = ply_moves[ply][i];
+        const MoveUndo undo = undo_record();
+        make_move(side, m);
+        const Bitboard expected = king_checkers(board.king_square[side ^ 1], side ^ 1);
+        if (move_checkers(side, m) != expected) {
+            ADD_FAILURE() << "move " << move_text(m) << " at ply " << ply;
+            differences++;
+        }
+        if (depth > 1) differences += compare_move_checkers(ply + 1, depth - 1, side ^ 1);
+        take_back_move(side, m, undo);
+    }
+    return differences;
+}
+
+TEST(LegalMoves, ChecksGivenByAMoveAreThoseOfTheWholeBoard) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        ASSERT_GE(setup_position(fen), 0) << fen;
+        EXPECT_EQ(compare_move_checkers(0, 3, board.side_to_move), 0) << fen;
+    }
+}
+
 }  // namespace
