@@ -56,9 +56,11 @@ int main(int argc, char** argv) {
         printf("Quorvane %s\n", QUORVANE_VERSION);
         return 0;
     }
-    // The interface must see every line the moment it is printed, and the line read must
-    // take its characters straight from the pipe so the input poll sees what is pending.
-    setvbuf(stdout, nullptr, _IONBF, 0);
+    // The interface must see every line the moment it is printed, and as one write: a
+    // reader that takes the pipe in chunks never sees half a line. The line read must take
+    // its characters straight from the pipe so the input poll sees what is pending.
+    static char output_buffer[BUFSIZ];
+    setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
     setvbuf(stdin, nullptr, _IONBF, 0);
     // Interfaces send SIGINT to interrupt thinking; the engine stops on input instead.
     signal(SIGINT, SIG_IGN);
