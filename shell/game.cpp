@@ -138,10 +138,7 @@ int commit_move(Move move) {
     uint64_t key = history_key(s);
     board.key_history[ply] = key;
 
-    // The search's ply 1 of the last move is ply 0 of the next one, so its killers keep
-    // their use; the history counts belong to the old position and start afresh.
-    for (int i = 0; i < 127; i++) killer_move[i] = killer_move[i + 1];
-    for (int& h : history_count) h = 0;
+    age_search_tables();
 
     Bitboard checkers = king_checkers(board.king_square[s], s);
     gen_legal_moves(0, checkers, s);

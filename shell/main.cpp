@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     // "-sd DEPTH FEN": analysis to a fixed depth on an effectively endless clock, from
     // the given position in force mode.
     if (argc > 1 && strncmp(argv[1], "-sd", 3) == 0) {
-        time_left = 99999999;
+        time_left = NO_CLOCK;
         if (argc > 2) sscanf(argv[2], "%d", &max_depth);
         if (argc > 3) {
             if (setup_position(argv[3]) < 0)

@@ -27,13 +27,8 @@
 
 namespace {
 
-constexpr int MATE_SCORE = 32000;
 // A score within this many plies of the mate score is a mate the search has seen.
 constexpr int MATE_RANGE = 128;
-// The deepest iteration the search can run; a "go" without a depth may reach it.
-constexpr int DEPTH_CEILING = 63;
-// The clock, in centiseconds, of a search that no clock limits: more than any search lasts.
-constexpr int NO_CLOCK = 99999999;
 // The transposition tables have one fixed size; the Hash option shows it.
 constexpr int HASH_MIB = (int)((sizeof score_table + sizeof move_table) >> 20);
 
@@ -282,9 +277,7 @@ void on_setoption(int first) {
 }
 
 void on_ucinewgame() {
-    clear_transposition_tables();
-    memset(killer_move, 0, sizeof killer_move);
-    memset(history_count, 0, sizeof history_count);
+    clear_search_state();
     load_book();
     print_book_state();
     snprintf(position_line, sizeof position_line, "position startpos");
