@@ -7,9 +7,10 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/notation.h"
+#include "movegen/notation.h"
 #include "search/control.h"
 #include "shell/commands.h"
+#include "shell/game.h"
 
 int book_game_side[BOOK_GAMES];
 int book_game_count[2];
@@ -44,13 +45,15 @@ void read_tag_line(const char* line, int game) {
     book_game_side[game] = strncmp(name, "[Black", 6) == 0 ? BLACK : WHITE;
 }
 
-// Replays one book move through the move parser, which stores it in the slot and commits
-// it to the board; 0 when the text is no legal move of `side` here.
+// Replays one book move: the parser finds it among the legal moves and stores it in the
+// slot, and the game takes it; 0 when the text is no legal move of `side` here.
 int replay_book_move(const char* word, Side side, Move* slot) {
     // The parser may rewrite castling text in place, so it gets its own copy.
     char text[LINE_BUFFER];
     snprintf(text, sizeof text, "%s", word);
-    if (move_from_text(text, side, slot) >= 0) return 1;
+    int refusal = move_from_text(text, side, slot);
+    if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
+    if (refusal == 0 && commit_move(*slot) >= 0) return 1;
     printf("UNKNOWN COMMAND: %s\n", text);
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/notation.h"
 #include "book/book.h"
+#include "movegen/notation.h"
 #include "shell/driver.h"
 #include "shell/game.h"
 
@@ -349,12 +349,15 @@ int try_user_move(char* text, Side side) {
     char original[LINE_BUFFER];
     snprintf(original, sizeof original, "%s", text);
     Move played;
-    int code = move_from_text(text, side, &played);
+    int refusal = move_from_text(text, side, &played);
+    if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
+    int code = refusal < 0 ? -1 : commit_move(played);
     if (code >= 0) {
         if (analyze_mode) analysis_due = 1;
         return code;
     }
-    if (protocol_version >= 2 && move_text_illegal) {
+    // A move the game cannot take any more (at its last ply) is answered as no move.
+    if (protocol_version >= 2 && refusal == MOVE_TEXT_ILLEGAL) {
         size_t n = strcspn(original, "\r\n");
         printf("Illegal move: %.*s\n", (int)n, original);
     } else {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
-#include "board/notation.h"
 #include "board/tables.h"
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
 #include "search/alpha_beta.h"
 #include "search/control.h"
 #include "shell/commands.h"
@@ -83,6 +83,13 @@ void print_kibitz_line(int depth_limit) {
 }  // namespace
 
 void (*report_iteration)(int depth, uint32_t elapsed_ms) = print_thinking_line;
+
+void print_pv() {
+    for (int i = 0; i < pv_length[0]; i++) {
+        print_move(pv_moves[0][i]);
+        printf(" ");
+    }
+}
 
 void start_computation(int ponder) {
     iteration_score[0] = 0;

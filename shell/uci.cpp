@@ -15,10 +15,10 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/notation.h"
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
 #include "search/control.h"
 #include "search/transposition.h"
 #include "shell/commands.h"

@@ -8,8 +8,8 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/notation.h"
 #include "board/tables.h"
+#include "movegen/notation.h"
 #include "search/control.h"
 #include "shell/commands.h"
 #include "shell/driver.h"

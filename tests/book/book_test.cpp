@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/notation.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "movegen/notation.h"
 #include "shell/commands.h"
+#include "shell/game.h"
 
 namespace fs = std::filesystem;
 
@@ -187,7 +188,8 @@ void play(const char* text) {
     char buf[16];
     snprintf(buf, sizeof buf, "%s", text);
     Move m;
-    ASSERT_GE(move_from_text(buf, board.side_to_move, &m), 0) << text;
+    ASSERT_EQ(move_from_text(buf, board.side_to_move, &m), 0) << text;
+    ASSERT_GE(commit_move(m), 0) << text;
 }
 
 TEST_F(BookTest, PruningKeepsTheGamesThatFollowAndGoOn) {
