@@ -123,8 +123,7 @@ int on_playother(char*) {
 // Starting position, book reloaded, black for the engine, no depth limit. In analysis
 // the engine keeps analysing and plays no side.
 void new_game() {
-    load_book();
-    start_game_record(nullptr);
+    start_new_game();
     max_depth = DEFAULT_MAX_DEPTH;
     position_refused = 0;
     if (analyze_mode) {
@@ -137,7 +136,7 @@ int on_new(char*) {
     return -1;
 }
 int on_setboard(char* arg) {
-    if (setup_position(arg) < 0) {
+    if (set_up_game(arg) < 0) {
         // The old position is not the interface's any more: force mode, and no move of
         // the engine's own until a position is accepted.
         engine_side = -1;
@@ -153,7 +152,6 @@ int on_setboard(char* arg) {
         }
         return -1;
     }
-    start_game_record(arg);
     position_refused = 0;
     if (analyze_mode) analysis_due = 1;
     return -1;

@@ -112,7 +112,6 @@ TEST_F(BookTest, LoadsTheGamesNamingTheEngine) {
         EXPECT_EQ(book_game_count[WHITE], c.white_games) << c.name;
         EXPECT_EQ(book_game_count[BLACK], c.black_games) << c.name;
         EXPECT_EQ(book_active, c.white_games + c.black_games > 0 ? 1 : 0) << c.name;
-        EXPECT_EQ(engine_side, BLACK) << c.name;
         EXPECT_EQ(board.side_to_move, WHITE) << c.name;
         EXPECT_EQ(game_ply(board.game_counter), 0) << c.name;
         if (!c.first_row.empty()) {
@@ -139,13 +138,32 @@ TEST_F(BookTest, MalformedMoveIsAnswered) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "UNKNOWN COMMAND: Zz9\n");
 }
 
+TEST_F(BookTest, AMatingGameIsReadWithoutAResultLine) {
+    write_book("[Black \"Quorvane\"]\n1.f3 e5 2.g4 Qh4# *\n");
+    testing::internal::CaptureStdout();
+    load_book();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(row_moves(0).size(), 4u);
+    EXPECT_EQ(book_active, 1);
+}
+
+TEST_F(BookTest, StartingANewGameLoadsTheBookForBlack) {
+    write_book("[White \"Quorvane\"]\n1.e4 *\n");
+    engine_side = -1;
+    ASSERT_GE(set_up_game("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
+    EXPECT_EQ(book_active, 0);
+    start_new_game();
+    EXPECT_EQ(engine_side, BLACK);
+    EXPECT_EQ(book_active, 1);
+    EXPECT_EQ(game_ply(board.game_counter), 0);
+    EXPECT_EQ(take_back(1), -1);  // a fresh record holds no move
+}
+
 TEST_F(BookTest, MissingFileIsAnEmptyBook) {
     book_active = 1;
-    engine_side = -1;
     load_book();
     EXPECT_EQ(book_active, 0);
     EXPECT_EQ(book_game_count[WHITE] + book_game_count[BLACK], 0);
-    EXPECT_EQ(engine_side, BLACK);
     EXPECT_EQ(choose_book_move(), NO_MOVE);
 }
 
