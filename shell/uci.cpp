@@ -173,6 +173,7 @@ int apply_position_words() {
         printf("info string illegal FEN \"%s\"; position unchanged\n", fen);
         return 0;
     }
+    book_off();
     // The book holds games from the initial position: a game given from there follows it.
     if (strcmp(words[1], "startpos") == 0) rewind_book();
     if (i < word_count && strcmp(words[i], "moves") == 0) {

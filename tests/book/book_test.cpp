@@ -276,11 +276,16 @@ TEST_F(BookTest, ChoiceIsUniformOverRemainingGames) {
     }
 }
 
-TEST_F(BookTest, SetupSwitchesTheBookOff) {
+TEST_F(BookTest, SettingUpAGameSwitchesTheBookOff) {
     write_book("[White \"Quorvane\"]\n1.e4 *\n");
     load_book();
     ASSERT_EQ(book_active, 1);
-    setup_position(INITIAL_FEN);
+    // The board alone leaves the book as it is; a refused game does too.
+    ASSERT_EQ(setup_position(INITIAL_FEN), 0);
+    EXPECT_EQ(book_active, 1);
+    EXPECT_EQ(set_up_game("4k3/8/8/8/8/8/4K3 w - - 0 1"), -1);
+    EXPECT_EQ(book_active, 1);
+    EXPECT_EQ(set_up_game(INITIAL_FEN), 0);
     EXPECT_EQ(book_active, 0);
 }
 

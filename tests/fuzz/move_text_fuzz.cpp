@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_new_game();
     if (size == 0) return 0;
     fuzz_require(setup_position(kStartPositions[data[0] % kStartCount]) >= 0, "a start position is refused");
+    book_off();
 
     size_t pos = 1;
     while (pos < size) {
