@@ -16,7 +16,7 @@
 
 int engine_side = -1;
 int max_depth = DEFAULT_MAX_DEPTH;
-int time_left = 30000;
+int time_left = DEFAULT_TIME_LEFT;
 int level_moves = 0;
 int level_increment_ms = 0;
 int move_time_ms = 0;
