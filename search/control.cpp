@@ -26,7 +26,6 @@ int history_count[4096];
 // must notice it. Only the benchmark, which reads no input, turns it off.
 int input_poll_enabled = 1;
 unsigned (*input_poll)() = nullptr;
-int quiet_results;
 Move root_move_current;
 int root_moves_started;
 int root_move_total;

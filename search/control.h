@@ -50,10 +50,6 @@ extern int root_move_filter_count;
 extern Move killer_move[128];     // by ply
 extern int history_count[4096];   // by the from-to bits of a move
 
-// Set while moves are replayed into the game (the book at load time, a take-back): the
-// game's end is recorded but no result line is printed.
-extern int quiet_results;
-
 // ---- Session settings, never reset ----
 // Whether the search's poll asks for pending input: on from the start, since an
 // interface may speak at any time; the benchmark switches it off.
