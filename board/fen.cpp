@@ -7,7 +7,6 @@
 
 #include "board/attacks.h"
 #include "board/tables.h"
-#include "book/book.h"
 
 namespace {
 
@@ -185,7 +184,6 @@ int setup_position(const char* text) {
     // set-up position itself is the first of the game's positions that can repeat.
     for (int i = 0; i < ply; i++) board.key_history[i] = 0;
     board.key_history[ply] = history_key(board.side_to_move);
-    book_active = 0;
     return ply;
 }
 

@@ -6,8 +6,9 @@
 // The start position as the book passes it: empty ranks written as empty fields.
 constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Replaces the whole board by the record's position, clears book_active and the
-// key_history entries below the new ply, and returns that ply. A record the engine
+// Replaces the whole board by the record's position, clears the key_history entries
+// below the new ply, and returns that ply. The game around the board (its record, the
+// book) is the caller's to start anew. A record the engine
 // cannot play from safely (bad placement characters, squares off the board, fewer than
 // eight ranks, a pawn on the first or last rank, a side without exactly one king, the
 // side not to move in check) is refused with -1 and leaves everything as it was.

@@ -102,7 +102,11 @@ struct Position {
     uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
 };
 
-// The game position. Written only by setup_position and make_move.
+// The game position. setup_position replaces it and make_move changes it; the searches,
+// perft and the tests restore the fields make_move leaves behind by hand after each move
+// they try, the evasion generator lifts the king off its square for a moment, and the
+// game record hands the move to the other side and stores the key when a move is played
+// for good.
 inline Position board;
 
 constexpr Bitboard occupancy_of(const Position& p) { return p.side_sets[0] | p.side_sets[1]; }

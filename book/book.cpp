@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/notation.h"
+#include "game/record.h"
+#include "movegen/notation.h"
 #include "search/control.h"
-#include "shell/commands.h"
 
 int book_game_side[BOOK_GAMES];
 int book_game_count[2];
@@ -34,23 +34,37 @@ int loaded_active;
 constexpr const char* ENGINE_TAG_VALUE = "\"Quorvane";
 constexpr int ENGINE_TAG_LENGTH = 8;
 
+// Reads one line (its line end kept) into buf, which holds BOOK_LINE_SIZE bytes; 0 at
+// the end of the file. One byte is kept back, so a read holds at most BOOK_LINE_SIZE - 2
+// characters.
+int read_book_line(char* buf, FILE* file) {
+    return fgets(buf, BOOK_LINE_SIZE - 1, file) != nullptr;
+}
+
 // A tag naming the engine says which colour it had in that game: the Black tag means it
 // played black, any other tag (White, or one of another name) that it played white.
 void read_tag_line(const char* line, int game) {
-    char name[LINE_BUFFER];
-    char value[LINE_BUFFER];
+    char name[BOOK_LINE_SIZE];
+    char value[BOOK_LINE_SIZE];
     if (sscanf(line, "%255s %255s", name, value) != 2) return;
     if (strncmp(value, ENGINE_TAG_VALUE, ENGINE_TAG_LENGTH) != 0) return;
     book_game_side[game] = strncmp(name, "[Black", 6) == 0 ? BLACK : WHITE;
 }
 
-// Replays one book move through the move parser, which stores it in the slot and commits
-// it to the board; 0 when the text is no legal move of `side` here.
+// Replays one book move: the parser finds it among the legal moves and stores it in the
+// slot, and the game takes it; 0 when the text is no legal move of `side` here.
 int replay_book_move(const char* word, Side side, Move* slot) {
     // The parser may rewrite castling text in place, so it gets its own copy.
-    char text[LINE_BUFFER];
+    char text[BOOK_LINE_SIZE];
     snprintf(text, sizeof text, "%s", word);
-    if (move_from_text(text, side, slot) >= 0) return 1;
+    int refusal = move_from_text(text, side, slot);
+    if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
+    if (refusal == 0 && play_move(*slot) >= 0) {
+        // Every move played into the game ages the search tables; the replay keeps them
+        // as a game of the book's moves would have left them.
+        age_search_tables();
+        return 1;
+    }
     printf("UNKNOWN COMMAND: %s\n", text);
     return 0;
 }
@@ -60,13 +74,14 @@ int replay_book_move(const char* word, Side side, Move* slot) {
 // Returns the number of slots used.
 int read_move_line(const char* line, int game) {
     setup_position(INITIAL_FEN);
+    book_active = 0;
     Move* slots = book_moves[game];
     size_t length = strlen(line);
     size_t pos = 0;
     int k = 0;
     for (;;) {
-        char number_word[LINE_BUFFER];
-        char black_word[LINE_BUFFER];
+        char number_word[BOOK_LINE_SIZE];
+        char black_word[BOOK_LINE_SIZE];
         if (pos >= length) break;
         int words = sscanf(line + pos, "%255s %255s", number_word, black_word);
         if (words < 1) break;
@@ -75,7 +90,7 @@ int read_move_line(const char* line, int game) {
         pos += strlen(number_word) + 2;
         if (words == 2) pos += strlen(black_word);
         if (number_word[0] < '1' || number_word[0] > '9') break;
-        char white_text[LINE_BUFFER];
+        char white_text[BOOK_LINE_SIZE];
         if (sscanf(number_word, "%*[^.].%255[^.]", white_text) != 1) break;
         // A move that does not replay leaves the board where it was; the words after it
         // would be read for the wrong side to move and lie beyond the game's empty slot,
@@ -118,13 +133,12 @@ void load_book() {
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
     for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;
-    // The book's games are replayed on the board only to read their moves: a game that
-    // mates or repeats must not announce a result to the interface.
-    quiet_results = 1;
+    // The book's games are replayed on the board only to read their moves, through the
+    // game record, which announces no result.
     if (file) {
-        char line[LINE_BUFFER];
+        char line[BOOK_LINE_SIZE];
         int game = 0;
-        while (game < BOOK_GAMES && read_line(line, file)) {
+        while (game < BOOK_GAMES && read_book_line(line, file)) {
             if (line[0] == '[') {
                 read_tag_line(line, game);
             } else if (line[0] == '1') {
@@ -142,14 +156,14 @@ void load_book() {
         if (game < BOOK_GAMES) book_game_side[game] = 2;
         fclose(file);
     }
-    quiet_results = 0;
     setup_position(INITIAL_FEN);
-    if (book_game_count[WHITE] > 0 || book_game_count[BLACK] > 0) book_active = 1;
-    engine_side = BLACK;
+    book_active = book_game_count[WHITE] > 0 || book_game_count[BLACK] > 0;
     memcpy(loaded_game_side, book_game_side, sizeof loaded_game_side);
     memcpy(loaded_game_count, book_game_count, sizeof loaded_game_count);
     loaded_active = book_active;
 }
+
+void book_off() { book_active = 0; }
 
 void rewind_book() {
     memcpy(book_game_side, loaded_game_side, sizeof book_game_side);

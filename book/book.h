@@ -7,6 +7,9 @@ constexpr int BOOK_PLIES = 32;
 constexpr const char* BOOK_FILE = "quorvanebook.pgn";
 // Room for the name of the book file, terminator included.
 constexpr int BOOK_PATH_SIZE = 4096;
+// Room for one line of the book file: a read takes at most BOOK_LINE_SIZE - 2
+// characters, and a longer line is read as several.
+constexpr int BOOK_LINE_SIZE = 256;
 
 // The file load_book reads: BOOK_FILE in the working directory unless a front end names
 // another; an empty name means no book.
@@ -24,14 +27,19 @@ extern int book_game_side[BOOK_GAMES];
 extern int book_game_count[2];
 // Row g, slot p: the move at ply p of game g; a line ends at its first empty slot.
 extern Move book_moves[BOOK_GAMES][BOOK_PLIES];
-// The book is consulted on the engine's turn.
+// The book is consulted on the engine's turn. Written only here: others switch it off
+// with book_off.
 extern int book_active;
 
 // The file the last load read its games from, or nullptr when no book could be opened.
 extern const char* book_source;
 
-// Reads the book anew, sets up the initial position and makes the engine play black.
+// Reads the book anew and sets up the initial position, with the book on when it holds
+// a game. Its games are replayed on the board through the game record, silently.
 void load_book();
+
+// The game has left the book (a position set up, a move the book cannot follow).
+void book_off();
 
 // Returns the book to its state right after the last load_book (the position is left
 // alone).

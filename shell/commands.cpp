@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/notation.h"
 #include "book/book.h"
+#include "movegen/notation.h"
 #include "shell/driver.h"
 #include "shell/game.h"
 
@@ -16,7 +16,7 @@
 
 int engine_side = -1;
 int max_depth = DEFAULT_MAX_DEPTH;
-int time_left = 30000;
+int time_left = DEFAULT_TIME_LEFT;
 int level_moves = 0;
 int level_increment_ms = 0;
 int move_time_ms = 0;
@@ -123,8 +123,7 @@ int on_playother(char*) {
 // Starting position, book reloaded, black for the engine, no depth limit. In analysis
 // the engine keeps analysing and plays no side.
 void new_game() {
-    load_book();
-    start_game_record(nullptr);
+    start_new_game();
     max_depth = DEFAULT_MAX_DEPTH;
     position_refused = 0;
     if (analyze_mode) {
@@ -137,7 +136,7 @@ int on_new(char*) {
     return -1;
 }
 int on_setboard(char* arg) {
-    if (setup_position(arg) < 0) {
+    if (set_up_game(arg) < 0) {
         // The old position is not the interface's any more: force mode, and no move of
         // the engine's own until a position is accepted.
         engine_side = -1;
@@ -153,7 +152,6 @@ int on_setboard(char* arg) {
         }
         return -1;
     }
-    start_game_record(arg);
     position_refused = 0;
     if (analyze_mode) analysis_due = 1;
     return -1;
@@ -349,12 +347,15 @@ int try_user_move(char* text, Side side) {
     char original[LINE_BUFFER];
     snprintf(original, sizeof original, "%s", text);
     Move played;
-    int code = move_from_text(text, side, &played);
+    int refusal = move_from_text(text, side, &played);
+    if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
+    int code = refusal < 0 ? -1 : commit_move(played);
     if (code >= 0) {
         if (analyze_mode) analysis_due = 1;
         return code;
     }
-    if (protocol_version >= 2 && move_text_illegal) {
+    // A move the game cannot take any more (at its last ply) is answered as no move.
+    if (protocol_version >= 2 && refusal == MOVE_TEXT_ILLEGAL) {
         size_t n = strcspn(original, "\r\n");
         printf("Illegal move: %.*s\n", (int)n, original);
     } else {

@@ -28,6 +28,13 @@ extern int stop_without_move;
 // move. -1 when none waits.
 extern int deferred_ping;
 
+// The clock, in centiseconds, of a search that no clock limits (analysis to a fixed
+// depth, pondering, a benchmark): more than any search lasts.
+constexpr int NO_CLOCK = 99999999;
+
+// The engine's clock before the interface reports one: five minutes, in centiseconds.
+constexpr int DEFAULT_TIME_LEFT = 30000;
+
 // The default depth limit, which "new" restores.
 constexpr int DEFAULT_MAX_DEPTH = 32;
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
-#include "board/notation.h"
 #include "board/tables.h"
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
 #include "search/alpha_beta.h"
 #include "search/control.h"
 #include "shell/commands.h"
@@ -21,17 +21,9 @@ int search_purpose = SEARCH_IDLE;
 
 namespace {
 
-// iteration_score and the per-ply tables of the search hold 64 entries, and the search
-// itself stops at ply 63: deeper iterations cannot be stored or searched.
-constexpr int DEPTH_CEILING = 63;
-
-// What a pondering search is given as its clock: more than any game lasts.
-constexpr int64_t PONDER_CLOCK = 99999999;
-
 // Full moves assumed left in the game when the control covers the whole game.
 constexpr int64_t DEFAULT_MOVES_TO_GO = 32;
 
-constexpr int MATE_SCORE = 32000;
 // Scores this close to the mate score are mates: the search reaches no deeper ply.
 constexpr int MATE_WINDOW = 64;
 // How interfaces of protocol version 2 read a mate: this plus the moves to it.
@@ -92,18 +84,23 @@ void print_kibitz_line(int depth_limit) {
 
 void (*report_iteration)(int depth, uint32_t elapsed_ms) = print_thinking_line;
 
+void print_pv() {
+    for (int i = 0; i < pv_length[0]; i++) {
+        print_move(pv_moves[0][i]);
+        printf(" ");
+    }
+}
+
 void start_computation(int ponder) {
     iteration_score[0] = 0;
     iteration_depth = 0;
-    abort_search = 0;
-    eval_count = 0;
-    node_count = 0;
-    qnode_count = 0;
+    start_search_counters();
     last_elapsed_ms = 0;
 
     // The clock is in centiseconds: T * 10 is the remaining time in milliseconds, spread
     // over the moves still to play in this control, plus the increment each move brings.
-    int64_t clock = ponder ? PONDER_CLOCK : (int64_t)time_left;
+    // A pondering search has no clock of its own: it runs until the opponent moves.
+    int64_t clock = ponder ? (int64_t)NO_CLOCK : (int64_t)time_left;
     int64_t moves_to_go = DEFAULT_MOVES_TO_GO;
     if (level_moves > 0) {
         int64_t moves_played = (board.game_counter >> 1) & 1023;

@@ -29,6 +29,9 @@ void start_computation(int ponder);
 // pv_moves.
 void run_iterations(int depth_limit, Bitboard checkers);
 
+// Prints the root's principal variation, each move followed by one blank.
+void print_pv();
+
 // "Hint: MOVE" when a principal variation of the current position is known; nothing
 // otherwise.
 void print_hint();

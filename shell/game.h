@@ -1,24 +1,18 @@
-// Moves entering the game, and the end of the game.
+// The shell's side of the game: a move committed to the game keeps the book and the
+// search tables in step and announces the result; a take-back replays the record.
+// The record and the rules that end a game are in game/record.h.
 #pragma once
 #include "board/types.h"
+#include "game/record.h"
 
-// Game codes of commit_move.
-constexpr int GAME_ON = 0;
-constexpr int DRAW_REPETITION = 1;
-constexpr int DRAW_FIFTY_MOVES = 2;
-constexpr int DRAW_MATERIAL = 3;
-constexpr int STALEMATE = 4;
-constexpr int WHITE_MATED = 5;  // 5 + the mated side
-constexpr int BLACK_MATED = 6;
+// A new game from the start position: the book read anew, the engine playing black,
+// and the record started.
+void start_new_game();
 
-// Set when a committed move ended the game, or the interface sent its result: the
-// engine then plays no move until the next game starts (or a take-back reopens it).
-extern int game_over;
-
-// Starts the record of the game that take_back replays: from the set-up record `fen`
-// (as the interface sent it), or from the start position with the book as loaded when
-// fen is nullptr. Clears game_over.
-void start_game_record(const char* fen);
+// Sets up the position of a FEN record as the game's: the book off and the record
+// started from it. Returns the ply of setup_position, or -1 with nothing changed when
+// the record is refused.
+int set_up_game(const char* fen);
 
 // Takes back the last `plies` moves of the record: the position, its key history, the
 // book and the game's end all return to what they were. -1 (nothing changed) when the
@@ -29,16 +23,7 @@ int take_back(int plies);
 // referees the game itself and expects no such line.
 extern int announce_game_end;
 
-// Plays a legal move of the side to move for good, records its position, keeps the book
-// and the search tables in step, and prints the result line when the game has ended
-// (unless quiet_results is set).
+// Plays a legal move of the side to move for good (play_move), keeps the book and the
+// search tables in step, and prints the result line when the game has ended.
 // Returns the game code, or -1 with nothing changed once the game is at GAME_PLY_LIMIT.
 int commit_move(Move move);
-
-// 0, or the draw code of the game position: material with which no mate is possible
-// (checked only within three plies of a capture or pawn move), the fifty-move
-// rule, or `count` earlier occurrences of the position with key `key` since the last
-// capture or pawn move. The key is the history_key, except that an en-passant square no
-// legal capture can use is left out (commit_move forms it so): the square a double step
-// passed over does not make a position new when nobody can take there.
-int draw_state(uint64_t key, int count);

@@ -67,19 +67,15 @@ int main(int argc, char** argv) {
 
     input_poll = input_available;
     init_tables();
-    load_book();
-    start_game_record(nullptr);
+    start_new_game();
 
     // "-sd DEPTH FEN": analysis to a fixed depth on an effectively endless clock, from
     // the given position in force mode.
     if (argc > 1 && strncmp(argv[1], "-sd", 3) == 0) {
-        time_left = 99999999;
+        time_left = NO_CLOCK;
         if (argc > 2) sscanf(argv[2], "%d", &max_depth);
         if (argc > 3) {
-            if (setup_position(argv[3]) < 0)
-                printf("tellusererror Illegal position\n");
-            else
-                start_game_record(argv[3]);
+            if (set_up_game(argv[3]) < 0) printf("tellusererror Illegal position\n");
             engine_side = -1;
         }
     }

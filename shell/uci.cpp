@@ -15,10 +15,10 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/notation.h"
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
 #include "search/control.h"
 #include "search/transposition.h"
 #include "shell/commands.h"
@@ -27,13 +27,8 @@
 
 namespace {
 
-constexpr int MATE_SCORE = 32000;
 // A score within this many plies of the mate score is a mate the search has seen.
 constexpr int MATE_RANGE = 128;
-// The deepest iteration the search can run; a "go" without a depth may reach it.
-constexpr int DEPTH_CEILING = 63;
-// The clock, in centiseconds, of a search that no clock limits: more than any search lasts.
-constexpr int NO_CLOCK = 99999999;
 // The transposition tables have one fixed size; the Hash option shows it.
 constexpr int HASH_MIB = (int)((sizeof score_table + sizeof move_table) >> 20);
 
@@ -178,6 +173,7 @@ int apply_position_words() {
         printf("info string illegal FEN \"%s\"; position unchanged\n", fen);
         return 0;
     }
+    book_off();
     // The book holds games from the initial position: a game given from there follows it.
     if (strcmp(words[1], "startpos") == 0) rewind_book();
     if (i < word_count && strcmp(words[i], "moves") == 0) {
@@ -282,9 +278,7 @@ void on_setoption(int first) {
 }
 
 void on_ucinewgame() {
-    clear_transposition_tables();
-    memset(killer_move, 0, sizeof killer_move);
-    memset(history_count, 0, sizeof history_count);
+    clear_search_state();
     load_book();
     print_book_state();
     snprintf(position_line, sizeof position_line, "position startpos");

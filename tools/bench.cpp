@@ -5,14 +5,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/notation.h"
 #include "board/tables.h"
+#include "movegen/notation.h"
 #include "search/control.h"
-#include "search/transposition.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
 #include "tools/bench_positions.h"
@@ -21,14 +19,6 @@ namespace {
 
 // Deep enough to exercise every part of the search, shallow enough for a few seconds.
 constexpr int DEFAULT_DEPTH = 7;
-constexpr int MAX_DEPTH = 63;
-
-// Every position starts from the same state, so each one's count stands on its own.
-void reset_search_memory() {
-    clear_transposition_tables();
-    std::memset(killer_move, 0, sizeof killer_move);
-    std::memset(history_count, 0, sizeof history_count);
-}
 
 }  // namespace
 
@@ -36,8 +26,8 @@ int main(int argc, char** argv) {
     int depth = DEFAULT_DEPTH;
     if (argc > 1) {
         depth = std::atoi(argv[1]);
-        if (depth < 1 || depth > MAX_DEPTH) {
-            std::fprintf(stderr, "usage: %s [DEPTH 1..%d]\n", argv[0], MAX_DEPTH);
+        if (depth < 1 || depth > DEPTH_CEILING) {
+            std::fprintf(stderr, "usage: %s [DEPTH 1..%d]\n", argv[0], DEPTH_CEILING);
             return 2;
         }
     }
@@ -47,7 +37,7 @@ int main(int argc, char** argv) {
     post_enabled = 0;
     input_poll_enabled = 0;
     // No clock: the iterations end only by the depth limit or a found mate.
-    time_left = 99999999;
+    time_left = NO_CLOCK;
     level_moves = 0;
     level_increment_ms = 0;
 
@@ -59,7 +49,8 @@ int main(int argc, char** argv) {
             std::printf("%2d  refused  %s\n", i + 1, fen);
             return 1;
         }
-        reset_search_memory();
+        // Every position starts from the same state, so each one's count stands on its own.
+        clear_search_state();
         const Side side = board.side_to_move;
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 

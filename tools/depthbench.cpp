@@ -16,7 +16,6 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "search/control.h"
-#include "search/transposition.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
 
@@ -28,7 +27,6 @@ constexpr int64_t DEFAULT_TIMEOUT_MS = 10000;
 constexpr int MAX_POSITIONS = 20000;
 constexpr int FEN_TEXT = LINE_BUFFER;
 constexpr int SLOWEST_SHOWN = 10;
-constexpr int MAX_DEPTH = 63;
 
 struct Result {
     char fen[FEN_TEXT];
@@ -40,11 +38,6 @@ struct Result {
 
 Result results[MAX_POSITIONS];
 
-void reset_search_memory() {
-    clear_transposition_tables();
-    std::memset(killer_move, 0, sizeof killer_move);
-    std::memset(history_count, 0, sizeof history_count);
-}
 
 double cpu_now_ms() {
     timespec t;
@@ -60,7 +53,7 @@ void print_result(const char* label, const Result& r) {
 int usage(const char* name) {
     std::fprintf(stderr,
                  "usage: %s FILE [--depth 1..%d] [--within-ms T] [--timeout-ms T] [--all]\n",
-                 name, MAX_DEPTH);
+                 name, DEPTH_CEILING);
     return 2;
 }
 
@@ -86,7 +79,7 @@ int main(int argc, char** argv) {
             return usage(argv[0]);
         }
     }
-    if (depth < 1 || depth > MAX_DEPTH || within_ms < 1 || timeout_ms < 1) return usage(argv[0]);
+    if (depth < 1 || depth > DEPTH_CEILING || within_ms < 1 || timeout_ms < 1) return usage(argv[0]);
 
     FILE* file = std::fopen(path, "r");
     if (!file) {
@@ -98,7 +91,7 @@ int main(int argc, char** argv) {
     init_square_bonus_tables();
     post_enabled = 0;
     input_poll_enabled = 0;
-    time_left = 99999999;
+    time_left = NO_CLOCK;
     level_moves = 0;
     level_increment_ms = 0;
 
@@ -113,7 +106,7 @@ int main(int argc, char** argv) {
         }
         Result& r = results[count++];
         std::snprintf(r.fen, sizeof r.fen, "%s", line);
-        reset_search_memory();
+        clear_search_state();
         const Side side = board.side_to_move;
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 

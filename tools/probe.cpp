@@ -7,12 +7,12 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "board/notation.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "movegen/captures.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
 #include "search/exchange.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
-#include "book/book.h"
 
 namespace {
 
@@ -109,14 +108,12 @@ TEST(Fen, RefusedRecordsChangeNothing) {
         "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
     };
     ASSERT_EQ(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 20"), 39);
-    book_active = 1;
     static Position before;
     before = board;
     for (const char* record : bad) {
         EXPECT_EQ(setup_position(record), -1) << record;
         EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << record;
     }
-    EXPECT_EQ(book_active, 1);
     std::string digits(200, '1'), longtext(300, 'p');
     EXPECT_EQ(setup_position(digits.c_str()), -1);
     EXPECT_EQ(setup_position(longtext.c_str()), -1);

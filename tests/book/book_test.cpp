@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "board/notation.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "movegen/notation.h"
 #include "shell/commands.h"
+#include "shell/game.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,6 @@ TEST_F(BookTest, LoadsTheGamesNamingTheEngine) {
         EXPECT_EQ(book_game_count[WHITE], c.white_games) << c.name;
         EXPECT_EQ(book_game_count[BLACK], c.black_games) << c.name;
         EXPECT_EQ(book_active, c.white_games + c.black_games > 0 ? 1 : 0) << c.name;
-        EXPECT_EQ(engine_side, BLACK) << c.name;
         EXPECT_EQ(board.side_to_move, WHITE) << c.name;
         EXPECT_EQ(game_ply(board.game_counter), 0) << c.name;
         if (!c.first_row.empty()) {
@@ -138,13 +138,32 @@ TEST_F(BookTest, MalformedMoveIsAnswered) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "UNKNOWN COMMAND: Zz9\n");
 }
 
+TEST_F(BookTest, AMatingGameIsReadWithoutAResultLine) {
+    write_book("[Black \"Quorvane\"]\n1.f3 e5 2.g4 Qh4# *\n");
+    testing::internal::CaptureStdout();
+    load_book();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(row_moves(0).size(), 4u);
+    EXPECT_EQ(book_active, 1);
+}
+
+TEST_F(BookTest, StartingANewGameLoadsTheBookForBlack) {
+    write_book("[White \"Quorvane\"]\n1.e4 *\n");
+    engine_side = -1;
+    ASSERT_GE(set_up_game("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
+    EXPECT_EQ(book_active, 0);
+    start_new_game();
+    EXPECT_EQ(engine_side, BLACK);
+    EXPECT_EQ(book_active, 1);
+    EXPECT_EQ(game_ply(board.game_counter), 0);
+    EXPECT_EQ(take_back(1), -1);  // a fresh record holds no move
+}
+
 TEST_F(BookTest, MissingFileIsAnEmptyBook) {
     book_active = 1;
-    engine_side = -1;
     load_book();
     EXPECT_EQ(book_active, 0);
     EXPECT_EQ(book_game_count[WHITE] + book_game_count[BLACK], 0);
-    EXPECT_EQ(engine_side, BLACK);
     EXPECT_EQ(choose_book_move(), NO_MOVE);
 }
 
@@ -187,7 +206,8 @@ void play(const char* text) {
     char buf[16];
     snprintf(buf, sizeof buf, "%s", text);
     Move m;
-    ASSERT_GE(move_from_text(buf, board.side_to_move, &m), 0) << text;
+    ASSERT_EQ(move_from_text(buf, board.side_to_move, &m), 0) << text;
+    ASSERT_GE(commit_move(m), 0) << text;
 }
 
 TEST_F(BookTest, PruningKeepsTheGamesThatFollowAndGoOn) {
@@ -256,11 +276,16 @@ TEST_F(BookTest, ChoiceIsUniformOverRemainingGames) {
     }
 }
 
-TEST_F(BookTest, SetupSwitchesTheBookOff) {
+TEST_F(BookTest, SettingUpAGameSwitchesTheBookOff) {
     write_book("[White \"Quorvane\"]\n1.e4 *\n");
     load_book();
     ASSERT_EQ(book_active, 1);
-    setup_position(INITIAL_FEN);
+    // The board alone leaves the book as it is; a refused game does too.
+    ASSERT_EQ(setup_position(INITIAL_FEN), 0);
+    EXPECT_EQ(book_active, 1);
+    EXPECT_EQ(set_up_game("4k3/8/8/8/8/8/4K3 w - - 0 1"), -1);
+    EXPECT_EQ(book_active, 1);
+    EXPECT_EQ(set_up_game(INITIAL_FEN), 0);
     EXPECT_EQ(book_active, 0);
 }
 

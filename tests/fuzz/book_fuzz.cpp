@@ -32,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = fopen(BOOK_FILE, "wb");
     if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
     load_book();
-    // Replaying the rows below sets up positions, which switches the book off.
+    // The rows are replayed below with the book off, so that no move prunes it.
     const int active = book_active;
-
-    fuzz_require(engine_side == BLACK, "after a load the engine plays black");
+    book_off();
     int rows[2] = {0, 0};
     for (int g = 0; g < BOOK_GAMES; g++) {
         const int side = book_game_side[g];
@@ -55,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Play the book out against itself, each move checked before it is committed.
     setup_position(INITIAL_FEN);
-    book_active = rows[0] + rows[1] > 0;
+    rewind_book();
     srand(1);
     while (book_active) {
         const Move m = choose_book_move();

@@ -45,8 +45,8 @@ void fuzz_new_game() {
     unlink(BOOK_FILE);
     load_book();
     engine_side = -1;
-    max_depth = 32;
-    time_left = 30000;
+    max_depth = DEFAULT_MAX_DEPTH;
+    time_left = DEFAULT_TIME_LEFT;
     level_moves = 0;
     level_increment_ms = 0;
     ponder_enabled = 0;

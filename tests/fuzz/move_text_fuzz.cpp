@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/notation.h"
+#include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
+#include "shell/game.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {
@@ -35,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_new_game();
     if (size == 0) return 0;
     fuzz_require(setup_position(kStartPositions[data[0] % kStartCount]) >= 0, "a start position is refused");
+    book_off();
 
     size_t pos = 1;
     while (pos < size) {
@@ -46,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         memcpy(text, data + pos, length);
         text[length] = 0;
         Move played = -1;
-        const int code = move_from_text(text, board.side_to_move, &played);
+        const int refusal = move_from_text(text, board.side_to_move, &played);
         free(text);
-        fuzz_require(code < 0 || played != NO_MOVE, "a move committed without being reported");
+        fuzz_require((refusal == 0) == (played != NO_MOVE), "a refusal with a move, or a move without one");
+        if (refusal == 0) commit_move(played);
         pos = end + 1;
     }
     fuzz_check_board();

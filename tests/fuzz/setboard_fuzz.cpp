@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "book/book.h"
 #include "search/control.h"
 #include "shell/driver.h"
 #include "tests/fuzz/fuzz_common.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_require(memcmp(&board, &before, sizeof board) == 0, "a refused record changed the board");
         return 0;
     }
+    book_off();
     fuzz_check_board();
 
     // Written back and read again, the record must give the same position.

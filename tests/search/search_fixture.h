@@ -3,8 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "board/fen.h"
 #include "board/tables.h"
 #include "movegen/move_list.h"
@@ -42,12 +40,8 @@ inline Move move_of(const char* text) {
 
 // Empty tables and ordering memory, zero counters, and limits the poll never reaches.
 inline void fresh_search() {
-    clear_transposition_tables();
-    std::memset(killer_move, 0, sizeof killer_move);
-    std::memset(history_count, 0, sizeof history_count);
-    node_count = qnode_count = 0;
-    eval_count = 0;
-    abort_search = 0;
+    clear_search_state();
+    start_search_counters();
     time_extension = 0;
     iteration_depth = 1;
     iteration_score[0] = 0;

@@ -10,6 +10,7 @@
 #include "board/tables.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
 #include "search/control.h"
 #include "shell/game.h"
 
@@ -112,6 +113,19 @@ TEST(CommitMove, EndsTheGameByEachRule) {
         EXPECT_EQ(code, c.code) << c.name;
         EXPECT_EQ(printed, c.line) << c.name;
     }
+}
+
+TEST(CommitMove, TakesTheParsedMoveWithItsGameCode) {
+    // Fool's mate: the parser only finds the move; committing it ends the game.
+    load("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2");
+    char buffer[] = "Qh4#";
+    Move m;
+    ASSERT_EQ(move_from_text(buffer, BLACK, &m), 0);
+    EXPECT_EQ(board.side_to_move, BLACK);
+    testing::internal::CaptureStdout();
+    int result = commit_move(m);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0-1 {Black mates}\n");
+    EXPECT_EQ(result, BLACK_MATED - 1);
 }
 
 TEST(CommitMove, RecordsThePositionAndAgesTheSearchTables) {

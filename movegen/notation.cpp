@@ -2,7 +2,7 @@
 // names a target square and some filters (piece, origin, file or rank of the origin,
 // promotion), and the move is looked up among the legal moves of the position, so text
 // can never make the engine play an illegal move.
-#include "board/notation.h"
+#include "movegen/notation.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,10 +11,6 @@
 #include "board/tables.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
-#include "search/control.h"
-#include "shell/game.h"
-
-int move_text_illegal;
 
 namespace {
 
@@ -33,11 +29,11 @@ bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
 int piece_from_letter(char letter, Side* side) {
     for (int i = 1; i <= 7; i++) {
         if (letter == piece_letters[i]) {
-            *side = WHITE;
+            if (side) *side = WHITE;
             return i;
         }
         if (letter == piece_letters[i] + 32) {
-            *side = BLACK;
+            if (side) *side = BLACK;
             return i;
         }
     }
@@ -50,9 +46,6 @@ int move_from_text(char* text, Side s, Move* out) {
     Square origin = -1;
     char disambiguation = 0;  // a file or a rank character, or 0 for none
     PieceKind promotion = 0;
-    Side letter_side;
-
-    move_text_illegal = 0;
     // Castling is the king's two-square move, so it is read as a king move to its target.
     // The buffer held at least "O-O" and its terminator, room enough for "Kg1". Only the
     // king on its home square castles: a king on d7 stepping to c8 is no O-O-O.
@@ -72,7 +65,7 @@ int move_from_text(char* text, Side s, Move* out) {
         for (PieceKind k = PAWN; k <= QUEEN; k++) {
             if (*p == piece_letters[k]) kind = k;
         }
-        if (kind == NONE) return -1;
+        if (kind == NONE) return MOVE_TEXT_NONE;
         p++;
     }
     if (*p == 'x') p++;
@@ -80,26 +73,26 @@ int move_from_text(char* text, Side s, Move* out) {
         disambiguation = *p++;
         if (*p == 'x') p++;
     }
-    if (!is_file_char(*p)) return -1;
+    if (!is_file_char(*p)) return MOVE_TEXT_NONE;
     int target_file = *p++ - 'a';
     if (*p == 'x') p++;
     if (is_file_char(*p)) {
         disambiguation = (char)('a' + target_file);
         target_file = *p++ - 'a';
     }
-    if (!is_rank_char(*p)) return -1;
+    if (!is_rank_char(*p)) return MOVE_TEXT_NONE;
     Square target = (*p - '1') * 8 + target_file;
     char c = p[1];
     if (c < '0') {
         // End of the text, or a check, mate or annotation mark that carries nothing.
     } else if (c == '=') {
-        promotion = piece_from_letter(p[2], &letter_side);
+        promotion = piece_from_letter(p[2], nullptr);
     } else {
         // Coordinate notation: what was read is the origin, the next square the target.
-        if (!is_file_char(c) || !is_rank_char(p[2])) return -1;
+        if (!is_file_char(c) || !is_rank_char(p[2])) return MOVE_TEXT_NONE;
         origin = target;
         target = (p[2] - '1') * 8 + (c - 'a');
-        promotion = piece_from_letter(p[3], &letter_side);
+        promotion = piece_from_letter(p[3], nullptr);
     }
 
     Square king = board.king_square[s];
@@ -121,12 +114,7 @@ int move_from_text(char* text, Side s, Move* out) {
             continue;
         *out = m;
     }
-    if (*out == NO_MOVE) {
-        move_text_illegal = 1;
-        std::fprintf(stderr, "Illegal move: %s\n", text);
-        return -1;
-    }
-    return commit_move(*out);
+    return *out == NO_MOVE ? MOVE_TEXT_ILLEGAL : 0;
 }
 
 void move_to_text(Move m, char* out) {
@@ -147,11 +135,4 @@ void print_move(Move m) {
     std::printf("%c%c%c%c", 'a' + file_of(from), '1' + rank_of(from), 'a' + file_of(to),
                 '1' + rank_of(to));
     if (move_promotion(m) != 0) std::printf("%c", piece_letters[move_promotion(m)] + 32);
-}
-
-void print_pv() {
-    for (int i = 0; i < pv_length[0]; i++) {
-        print_move(pv_moves[0][i]);
-        std::printf(" ");
-    }
 }

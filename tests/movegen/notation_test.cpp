@@ -7,9 +7,8 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board/notation.h"
 #include "board/tables.h"
-#include "search/control.h"
+#include "movegen/notation.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ std::string text_of(Move m) {
 struct TextCase {
     const char* fen;
     const char* text;
-    const char* move;     // the move played in coordinates, or nullptr when refused
-    const char* message;  // what goes to stderr
+    const char* move;     // the move matched, in coordinates, or nullptr when refused
+    const char* message;  // the report of a legal move's text that matches no legal move
 };
 
 const TextCase kTextCases[] = {
@@ -102,21 +101,22 @@ TEST(MoveFromText, MatchesTextAgainstTheLegalMoves) {
         char buffer[256];
         std::snprintf(buffer, sizeof buffer, "%s", c.text);
         Move m = 12345;
-        // Moves that end the game print their result line; only stderr matters here.
+        // Parsing is pure: nothing printed, and the position stays as it was.
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         int result = move_from_text(buffer, mover, &m);
-        std::string message = ::testing::internal::GetCapturedStderr();
-        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.text << " in " << c.fen;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.text << " in " << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &board, sizeof board), 0) << c.text << " in " << c.fen;
+        // The report a caller prints for an illegal move names the text as rewritten.
+        std::string message = result == MOVE_TEXT_ILLEGAL ? "Illegal move: " + std::string(buffer) + "\n" : "";
         EXPECT_EQ(message, c.message) << c.text << " in " << c.fen;
         if (c.move == nullptr) {
-            EXPECT_EQ(result, -1) << c.text << " in " << c.fen;
+            EXPECT_EQ(result, *c.message ? MOVE_TEXT_ILLEGAL : MOVE_TEXT_NONE) << c.text << " in " << c.fen;
             EXPECT_EQ(m, NO_MOVE) << c.text << " in " << c.fen;
-            EXPECT_EQ(std::memcmp(&before, &board, sizeof board), 0) << c.text << " in " << c.fen;
         } else {
-            EXPECT_GE(result, 0) << c.text << " in " << c.fen;
+            EXPECT_EQ(result, 0) << c.text << " in " << c.fen;
             EXPECT_EQ(text_of(m), c.move) << c.text << " in " << c.fen;
-            EXPECT_EQ(board.side_to_move, mover ^ 1) << c.text << " in " << c.fen;
         }
     }
 }
@@ -131,17 +131,6 @@ TEST(MoveFromText, RewritesCastlingTextInPlace) {
     EXPECT_STREQ(buffer, "Kg1");
 }
 
-TEST(MoveFromText, ReturnsTheGameCodeOfTheMove) {
-    // Fool's mate: the game code of the mate comes back through the parser.
-    load("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2");
-    char buffer[] = "Qh4#";
-    Move m;
-    testing::internal::CaptureStdout();
-    int result = move_from_text(buffer, BLACK, &m);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0-1 {Black mates}\n");
-    EXPECT_EQ(result, 5);
-}
-
 // Any bytes, any length up to the line limit: the parser must stay inside the text and
 // leave the position alone unless the text names a legal move.
 TEST(MoveFromText, GarbageNeverChangesThePosition) {
@@ -151,8 +140,6 @@ TEST(MoveFromText, GarbageNeverChangesThePosition) {
     // steps; the rest are arbitrary bytes.
     const char alphabet[] = "abcdefghij012345678950xXO-=+#!?NBRQKPnbrqkp. ";
     std::mt19937 rng(20240521);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
     for (int i = 0; i < 40000; i++) {
         const char* fen = fens[i % 4];
         load(fen);
@@ -170,15 +157,13 @@ TEST(MoveFromText, GarbageNeverChangesThePosition) {
         std::string text = buffer;
         Move m = 12345;
         int result = move_from_text(buffer, board.side_to_move, &m);
-        if (result == -1) {
+        ASSERT_EQ(std::memcmp(&before, &board, sizeof board), 0) << text;
+        if (result < 0) {
             ASSERT_EQ(m, NO_MOVE) << text;
-            ASSERT_EQ(std::memcmp(&before, &board, sizeof board), 0) << text;
         } else {
             ASSERT_NE(m, NO_MOVE) << text;
         }
     }
-    ::testing::internal::GetCapturedStderr();
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST(PieceFromLetter, ReadsBothCases) {
@@ -220,21 +205,6 @@ TEST(PrintMove, WritesCoordinatesAndTheLowerCasePromotion) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
         EXPECT_EQ(text_of(c.move), c.text);
     }
-}
-
-TEST(PrintPv, FollowsEveryMoveWithABlank) {
-    pv_length[0] = 0;
-    testing::internal::CaptureStdout();
-    print_pv();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
-    pv_moves[0][0] = move_of(12, 28, PAWN, WHITE);
-    pv_moves[0][1] = move_of(52, 36, PAWN, BLACK);
-    pv_moves[0][2] = move_of(6, 21, KNIGHT, WHITE);
-    pv_length[0] = 3;
-    testing::internal::CaptureStdout();
-    print_pv();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "e2e4 e7e5 g1f3 ");
 }
 
 }  // namespace
