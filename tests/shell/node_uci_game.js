@@ -175,8 +175,11 @@ async function playGame(number, quorvaneWhite, ponder, referee) {
       let reply
       if (pondering !== null && pondering === moves[moves.length - 1]) {
         // The pondered reply came: the search already runs; the clock starts now.
+        // Written plainly: node-uci's ponderhit() sends "isready" after it and then waits
+        // for a chunk of output whose LAST line is "readyok", so it hangs whenever the
+        // search's bestmove follows readyok closely enough to arrive in the same chunk.
         const wait = seen.nextBestmove(from)
-        await withTimeout(quorvane.ponderhit(), 10000, 'ponderhit')
+        quorvane.write('ponderhit')
         clockStart = started
         reply = (await withTimeout(wait, clock[side] + HANG_MARGIN_MS, 'bestmove after ponderhit')).line
       } else {
