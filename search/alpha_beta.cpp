@@ -182,9 +182,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     }
 
     const Side other = side ^ 1;
-    const int32_t saved_flags = board.castle_ep_flags;
-    const int32_t saved_material = board.material_balance;
-    const MoveUndo undo = {saved_flags, counter, saved_material, board.position_key};
+    const MoveUndo undo = undo_record();
 
     // Null move: if passing still holds beta, a real move will too. Not in check, not on
     // the principal variation, and not with too few pieces, where passing may be the
@@ -193,12 +191,10 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         const Bitboard pinned = pin_set(board.king_square[side], other);
         const Bitboard movers = board.side_sets[side] & ~board.piece_sets[PAWN] & ~pinned;
         if (count_bits(movers) > 2) {
-            board.game_counter += MOVE_STEP;
-            board.castle_ep_flags &= CASTLE_RIGHTS;
+            make_null_move();
             const int score =
                 -alpha_beta(other, depth / 2 - 1, 0, ply + 1, -beta, -alpha, 0, 0);
-            board.castle_ep_flags = saved_flags;
-            board.game_counter = counter;
+            take_null_move(undo);
             if (!abort_search && score >= beta) {
                 store_score_table(bound_key, score, 0);
                 return beta;

@@ -5,6 +5,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/make_move.h"
 #include "movegen/legal.h"
 #include "search_fixture.h"
 #include "shell/driver.h"
@@ -217,6 +218,22 @@ TEST(AlphaBeta, EveryBenchPositionIsLeftAsItWasFound) {
         EXPECT_EQ(board.key_history[ply], history_key(board.side_to_move))
             << fen;
     }
+}
+
+TEST(AlphaBeta, ThePassLapsesTheEnPassantSquareAndIsTakenBackWhole) {
+    // Black to move may take on e3; after a pass that right is gone, the rights stay,
+    // and the clock and ply step on.
+    ASSERT_GE(setup_position("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 5 20"), 0);
+    static Position before;
+    before = board;
+    const MoveUndo undo = undo_record();
+    make_null_move();
+    EXPECT_EQ(board.castle_ep_flags, before.castle_ep_flags & CASTLE_RIGHTS);
+    EXPECT_EQ(game_ply(board.game_counter), game_ply(before.game_counter) + 1);
+    EXPECT_EQ(fifty_clock(board.game_counter), fifty_clock(before.game_counter) + 1);
+    EXPECT_EQ(board.position_key, before.position_key);
+    take_null_move(undo);
+    EXPECT_EQ(std::memcmp(&before, &board, sizeof board), 0);
 }
 
 }  // namespace
