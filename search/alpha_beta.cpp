@@ -10,28 +10,38 @@
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "search/control.h"
+#include "search/move_order.h"
 #include "search/quiescence.h"
 #include "search/transposition.h"
 
 namespace {
 
-constexpr int MATE = 32000;
-constexpr int MAX_PLY = 63;
+// ---- The search's weights ----
+// The null move is tried from this depth on, with this many plies less plus half the
+// depth, and only when the side has at least NULL_MOVE_MOVERS pieces other than pawns
+// that are free to move: with fewer, passing may be the only thing that does not lose.
+constexpr int NULL_MOVE_MIN_DEPTH = 2;
+constexpr int NULL_MOVE_REDUCTION = 1;
+constexpr int NULL_MOVE_MOVERS = 3;
+constexpr int null_move_depth(int depth) { return depth / 2 - NULL_MOVE_REDUCTION; }
+// Without a stored best move, a node this deep first searches IID_REDUCTION plies less
+// to find one.
+constexpr int IID_MIN_DEPTH = 4;
+constexpr int IID_REDUCTION = 3;
 // Extensions apply up to this many times the iteration's depth from the root.
 constexpr int EXTENSION_REACH = 2;
-// Plies without a capture or pawn move that make a draw.
-constexpr int FIFTY_MOVE_PLIES = 100;
+// A root score this far below the previous iteration's buys extra time; recovering to
+// within the second margin gives it back.
+constexpr int TROUBLE_MARGIN = 40;
+constexpr int RECOVERY_MARGIN = 20;
 // The clock is read once per CLOCK_MASK + 1 nodes, a millisecond or less of search, so a
 // search ends within a few milliseconds of its limit; the input is looked at once per
 // INPUT_MASK + 1 nodes. Neither changes the tree unless it ends the search.
 constexpr uint64_t CLOCK_MASK = 0x3ff;
 constexpr uint64_t INPUT_MASK = 0xffff;
-// The killer sorts after every capture and before every history count.
-constexpr int KILLER_KEY = 9900000;
-// A root score this far below the previous iteration's buys extra time; recovering to
-// within the second margin gives it back.
-constexpr int TROUBLE_MARGIN = 40;
-constexpr int RECOVERY_MARGIN = 20;
+
+// Plies without a capture or pawn move that make a draw.
+constexpr int FIFTY_MOVE_PLIES = 100;
 
 // Time is up or a command is waiting: every open node unwinds.
 bool poll_says_stop(bool look_at_input) {
@@ -73,7 +83,7 @@ bool drawn_in_tree(uint64_t key, int32_t counter) {
 
 // The ordering key: captures by the piece taken, then the killer, then the history.
 int order_key(Move move, Move killer) {
-    int key = capture_order[move_captured(move)];
+    int key = victim_key[move_captured(move)];
     if (move == killer && key < KILLER_KEY) key = KILLER_KEY;
     const int history = history_count[move_from_to(move)];
     if (history > key) key = history;
@@ -84,7 +94,7 @@ int order_key(Move move, Move killer) {
 // history updates: a key only changes when a history count does, and that only happens
 // at a cutoff somewhere below, so the keys are recomputed only when the count moved
 // since the row was last brought up to date.
-int order_keys[PLY_LIMIT][MOVES_PER_PLY];
+int order_keys[SEARCH_PLIES][MOVES_PER_PLY];
 uint32_t history_updates;
 
 // The keys of one node's moves, with what is needed to know when
@@ -142,7 +152,7 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
 int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
                int pv_node, int null_allowed) {
     pv_length[ply] = ply;
-    if (ply >= MAX_PLY) {
+    if (ply >= DEPTH_CEILING) {
         const int material = side == WHITE ? board.material_balance : -board.material_balance;
         return material + evaluate(side);
     }
@@ -160,7 +170,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         // The move that completes the fifty moves may mate, and a mate stands.
         if (checkers && fifty_clock(counter) >= FIFTY_MOVE_PLIES) {
             gen_legal_moves(ply, checkers, side);
-            if (ply_move_count[ply] == 0) return ply - MATE;
+            if (ply_move_count[ply] == 0) return ply - MATE_SCORE;
         }
         return 0;
     }
@@ -187,13 +197,13 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     // Null move: if passing still holds beta, a real move will too. Not in check, not on
     // the principal variation, and not with too few pieces, where passing may be the
     // only thing that does not lose (zugzwang).
-    if (!pv_node && !checkers && null_allowed && depth > 1) {
+    if (!pv_node && !checkers && null_allowed && depth >= NULL_MOVE_MIN_DEPTH) {
         const Bitboard pinned = pin_set(board.king_square[side], other);
         const Bitboard movers = board.side_sets[side] & ~board.piece_sets[PAWN] & ~pinned;
-        if (count_bits(movers) > 2) {
+        if (count_bits(movers) >= NULL_MOVE_MOVERS) {
             make_null_move();
             const int score =
-                -alpha_beta(other, depth / 2 - 1, 0, ply + 1, -beta, -alpha, 0, 0);
+                -alpha_beta(other, null_move_depth(depth), 0, ply + 1, -beta, -alpha, 0, 0);
             take_null_move(undo);
             if (!abort_search && score >= beta) {
                 store_score_table(bound_key, score, 0);
@@ -205,13 +215,13 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     Move hash_move = probe_move_table(key);
     // Without a move to try first, a shallow search finds one: a good first move is what
     // makes the rest of the node cheap.
-    if (!hash_move && depth >= 4) {
-        alpha_beta(side, depth - 3, checkers, ply, alpha, beta, 0, pv_node);
+    if (!hash_move && depth >= IID_MIN_DEPTH) {
+        alpha_beta(side, depth - IID_REDUCTION, checkers, ply, alpha, beta, 0, pv_node);
         hash_move = probe_move_table(key);
     }
     if (ply == 0 && root_move_filter_count > 0 && !root_allows(hash_move)) hash_move = NO_MOVE;
 
-    int best = pv_node ? alpha : -MATE - 1;
+    int best = pv_node ? alpha : -MATE_SCORE - 1;
     const int alpha0 = alpha;
     bool generated = false;
     bool hash_pending = hash_move != NO_MOVE;
@@ -235,7 +245,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 gen_legal_moves(ply, checkers, side);
                 n = ply_move_count[ply];
                 generated = true;
-                if (n == 0) return checkers ? ply - MATE : 0;
+                if (n == 0) return checkers ? ply - MATE_SCORE : 0;
                 if (ply == 0 && root_move_filter_count > 0) {
                     int kept = 0;
                     for (int j = 0; j < n; j++)
@@ -314,7 +324,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                         score > iteration_score[iteration_depth - 1] - RECOVERY_MARGIN)
                         time_extension = 0;
                     // Nothing beats mating at once.
-                    if (score == MATE - 1 - ply) return score;
+                    if (score == MATE_SCORE - 1 - ply) return score;
                 }
             }
             best = score;

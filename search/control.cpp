@@ -20,7 +20,7 @@ int iteration_depth;
 int iteration_score[SEARCH_PLIES];
 Move pv_moves[SEARCH_PLIES][SEARCH_PLIES];
 int pv_length[SEARCH_PLIES];
-Move killer_move[128];
+Move killer_move[SEARCH_PLIES];
 int history_count[4096];
 // On by default: an interface may send a move or a command at any time, and the search
 // must notice it. Only the benchmark, which reads no input, turns it off.
@@ -35,7 +35,7 @@ int root_move_filter_count;
 
 void age_search_tables() {
     // The last entry keeps its value: no ply lies beyond it to move down.
-    for (int i = 0; i < 127; i++) killer_move[i] = killer_move[i + 1];
+    for (int i = 0; i + 1 < SEARCH_PLIES; i++) killer_move[i] = killer_move[i + 1];
     for (int& h : history_count) h = 0;
 }
 

@@ -7,8 +7,8 @@
 
 // The score of a mate at the root; a mate found at ply p scores MATE_SCORE - p.
 constexpr int MATE_SCORE = 32000;
-// The per-ply tables of the search hold this many plies, so the search stops at ply 63
-// and no iteration goes deeper than DEPTH_CEILING.
+// The per-ply tables of the search hold this many plies. A node on the last of them, at
+// ply DEPTH_CEILING, is a leaf scored statically, and no iteration goes deeper than that.
 constexpr int SEARCH_PLIES = 64;
 constexpr int DEPTH_CEILING = SEARCH_PLIES - 1;
 
@@ -47,7 +47,7 @@ extern int root_move_filter_count;
 // committed to the game, shifts the killers one ply down and clears the history;
 // clear_search_state, for a new game or a benchmark position, empties the tables, the
 // killers and the history.
-extern Move killer_move[128];     // by ply
+extern Move killer_move[SEARCH_PLIES];  // by ply
 extern int history_count[4096];   // by the from-to bits of a move
 
 // ---- Session settings, never reset ----

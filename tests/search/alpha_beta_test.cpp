@@ -21,7 +21,7 @@ Bitboard checkers_of(Side side) { return king_checkers(board.king_square[side], 
 int root_search(int depth) {
     const Side side = board.side_to_move;
     iteration_depth = depth;
-    return alpha_beta(side, depth, checkers_of(side), 0, -32000, 32000, 1, 0);
+    return alpha_beta(side, depth, checkers_of(side), 0, -MATE_SCORE, MATE_SCORE, 1, 0);
 }
 
 constexpr const char* kFoolsMate = "rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3";
@@ -52,16 +52,16 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         int score;
         const char* why;
     } cases[] = {
-        {kFoolsMate, 3, 3 - 32000, "checkmated at ply 3"},
-        {kFoolsMate, 0, -32000, "checkmated at the root"},
+        {kFoolsMate, 3, 3 - MATE_SCORE, "checkmated at ply 3"},
+        {kFoolsMate, 0, -MATE_SCORE, "checkmated at the root"},
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0, "stalemated"},
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 1, 1 - 32000,
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 1, 1 - MATE_SCORE,
          "a mate stands at a fifty-move clock of 100"},
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 3, 3 - 32000,
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 3, 3 - MATE_SCORE,
          "a mate stands at a fifty-move clock of 100, deeper in the tree"},
         {"4k3/8/8/8/8/8/4q3/4K3 w - - 100 60", 1, 0, "in check with a reply at clock 100: draw"},
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 60", 1, 0, "stalemated at clock 100: draw"},
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 0, -32000,
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 0, -MATE_SCORE,
          "no draw test at the root"},
         {"4k3/8/8/8/8/8/8/2n1KB2 w - - 0 1", 1, 0, "bishop against knight just after a capture"},
     };
@@ -69,7 +69,7 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
         fresh_search();
         const Side side = board.side_to_move;
-        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -32000, 32000, 1, 0), c.score)
+        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -MATE_SCORE, MATE_SCORE, 1, 0), c.score)
             << c.why;
     }
 }
@@ -116,9 +116,9 @@ TEST(AlphaBeta, ChecksAndForcedRepliesAreExtendedNearTheRootOnly) {
         ASSERT_GE(setup_position(kSmotheredMate), 0);
         fresh_search();
         iteration_depth = c.iteration;
-        const int score = alpha_beta(WHITE, 1, 0, c.ply, -32000, 32000, 1, 0);
+        const int score = alpha_beta(WHITE, 1, 0, c.ply, -MATE_SCORE, MATE_SCORE, 1, 0);
         if (c.mate_seen)
-            EXPECT_EQ(score, 32000 - (c.ply + 3)) << c.why;
+            EXPECT_EQ(score, MATE_SCORE - (c.ply + 3)) << c.why;
         else
             EXPECT_LT(score, 2000) << c.why;
     }
@@ -139,7 +139,7 @@ TEST(AlphaBeta, ALineOfChecksDoesNotRunToThePlyCeiling) {
 TEST(AlphaBeta, MinorPiecesWithARunningClockAreSearched) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/2n1KB2 w - - 4 30"), 0);
     fresh_search();
-    alpha_beta(WHITE, 2, 0, 1, -32000, 32000, 1, 0);
+    alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, 1, 0);
     EXPECT_GT(node_count, 1u);
 }
 
@@ -162,7 +162,7 @@ TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
         fresh_search();
         const int now = game_ply(board.game_counter);
         board.key_history[now - c.plies_back] = history_key(WHITE);
-        const int score = alpha_beta(WHITE, 2, 0, c.ply, -32000, 32000, 1, 0);
+        const int score = alpha_beta(WHITE, 2, 0, c.ply, -MATE_SCORE, MATE_SCORE, 1, 0);
         if (c.draw)
             EXPECT_EQ(score, 0) << c.why;
         else
@@ -174,7 +174,7 @@ TEST(AlphaBeta, ARepetitionScanNeverReadsBelowTheFirstStoredKey) {
     // A clock larger than the game's own ply count: the scan must stop at index 0.
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/3QK3 w - - 90 2"), 0);
     fresh_search();
-    EXPECT_GT(alpha_beta(WHITE, 2, 0, 1, -32000, 32000, 1, 0), 500);
+    EXPECT_GT(alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, 1, 0), 500);
 }
 
 TEST(AlphaBeta, OnlyQuietFailHighsTeachKillerAndHistory) {
