@@ -6,11 +6,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "eval/evaluate.h"
 #include "search/transposition.h"
 
 uint64_t node_count;
 uint64_t qnode_count;
-uint64_t eval_count;
 int abort_search;
 int time_extension;
 uint64_t search_start_ms;

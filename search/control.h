@@ -15,7 +15,6 @@ constexpr int DEPTH_CEILING = SEARCH_PLIES - 1;
 // ---- Per computation: start_search_counters zeroes the counters and the abort flag ----
 extern uint64_t node_count;   // main-search nodes of this computation
 extern uint64_t qnode_count;  // moves made in the capture-only search
-extern uint64_t eval_count;   // evaluate calls
 extern int abort_search;      // set by the poll: unwind the whole search at once
 // Set by the driver for each computation (no reset function clears them).
 extern int time_extension;    // lets the search run past the allotment to the hard limit

@@ -9,6 +9,7 @@
 #include "board/attacks.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"

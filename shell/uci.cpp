@@ -16,6 +16,7 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"

@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "eval/evaluate.h"
 #include "search/control.h"
 
 namespace {

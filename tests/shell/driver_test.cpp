@@ -2,6 +2,7 @@
 
 #include "board/fen.h"
 #include "board/tables.h"
+#include "eval/evaluate.h"
 #include "search/control.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
