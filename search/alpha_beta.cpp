@@ -45,18 +45,19 @@ constexpr int FIFTY_MOVE_PLIES = 100;
 
 // Time is up or a command is waiting: every open node unwinds.
 bool poll_says_stop(bool look_at_input) {
-    const int64_t elapsed = (int64_t)(clock_ms() - search_start_ms);
-    if (elapsed > time_hard_limit) return true;
-    if (elapsed > time_allotment && !time_extension) return true;
-    if (node_limit && node_count + qnode_count >= node_limit) return true;
+    const int64_t elapsed = (int64_t)(clock_ms() - search.search_start_ms);
+    if (elapsed > search.time_hard_limit) return true;
+    if (elapsed > search.time_allotment && !search.time_extension) return true;
+    if (search.node_limit && search.node_count + search.qnode_count >= search.node_limit)
+        return true;
     if (look_at_input && input_poll_enabled && input_poll && input_poll()) return true;
     return false;
 }
 
 // Whether the root may choose the move when the interface named the moves to consider.
 bool root_allows(Move move) {
-    for (int i = 0; i < root_move_filter_count; i++)
-        if (root_move_filter[i] == move) return true;
+    for (int i = 0; i < search.root_move_filter_count; i++)
+        if (search.root_move_filter[i] == move) return true;
     return false;
 }
 
@@ -85,17 +86,16 @@ bool drawn_in_tree(uint64_t key, int32_t counter) {
 int order_key(Move move, Move killer) {
     int key = victim_key[move_captured(move)];
     if (move == killer && key < KILLER_KEY) key = KILLER_KEY;
-    const int history = history_count[move_from_to(move)];
+    const int history = ordering.history_count[move_from_to(move)];
     if (history > key) key = history;
     return key;
 }
 
-// Each node's order keys, one row per ply beside its move list, and a count of the
-// history updates: a key only changes when a history count does, and that only happens
-// at a cutoff somewhere below, so the keys are recomputed only when the count moved
-// since the row was last brought up to date.
+// Each node's order keys, one row per ply beside its move list. A key only changes when
+// a history count does, and that only happens at a cutoff somewhere below, so the keys
+// are recomputed only when ordering.history_updates moved since the row was last brought
+// up to date.
 int order_keys[SEARCH_PLIES][MOVES_PER_PLY];
-uint32_t history_updates;
 
 // The keys of one node's moves, with what is needed to know when
 // they are stale, and how many of them are above zero. Keys are never negative, so once
@@ -112,7 +112,7 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
     int* keys = order.keys;
     int chosen = i;
     int chosen_key;
-    if (order.state != history_updates) {
+    if (order.state != ordering.history_updates) {
         int positive = 0;
         chosen_key = -1;
         for (int j = i; j < n; j++) {
@@ -125,7 +125,7 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
             }
         }
         order.positive = positive;
-        order.state = history_updates;
+        order.state = ordering.history_updates;
         if (positive == 0) return list[i];
     } else {
         if (order.positive == 0) return list[i];
@@ -151,18 +151,19 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
 
 int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
                int pv_node, int null_allowed) {
-    pv_length[ply] = ply;
+    search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) {
         const int material = side == WHITE ? board.material_balance : -board.material_balance;
         return material + evaluate(side);
     }
 
-    node_count++;
-    if ((node_count & CLOCK_MASK) == 0 && poll_says_stop((node_count & INPUT_MASK) == 0)) {
-        abort_search = 1;
+    search.node_count++;
+    if ((search.node_count & CLOCK_MASK) == 0 &&
+        poll_says_stop((search.node_count & INPUT_MASK) == 0)) {
+        search.abort_search = 1;
         return 0;
     }
-    if (abort_search) return 0;
+    if (search.abort_search) return 0;
 
     const uint64_t key = history_key(side);
     const int32_t counter = board.game_counter;
@@ -205,7 +206,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
             const int score =
                 -alpha_beta(other, null_move_depth(depth), 0, ply + 1, -beta, -alpha, 0, 0);
             take_null_move(undo);
-            if (!abort_search && score >= beta) {
+            if (!search.abort_search && score >= beta) {
                 store_score_table(bound_key, score, 0);
                 return beta;
             }
@@ -219,7 +220,8 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         alpha_beta(side, depth - IID_REDUCTION, checkers, ply, alpha, beta, 0, pv_node);
         hash_move = probe_move_table(key);
     }
-    if (ply == 0 && root_move_filter_count > 0 && !root_allows(hash_move)) hash_move = NO_MOVE;
+    if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(hash_move))
+        hash_move = NO_MOVE;
 
     int best = pv_node ? alpha : -MATE_SCORE - 1;
     const int alpha0 = alpha;
@@ -230,7 +232,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     int i = 0;
     Move* list = ply_moves[ply];
     OrderKeys order = {order_keys[ply], 0, 0};
-    const Move killer = killer_move[ply];
+    const Move killer = ordering.killer_move[ply];
 
     for (;;) {
         Move move;
@@ -246,13 +248,13 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 n = ply_move_count[ply];
                 generated = true;
                 if (n == 0) return checkers ? ply - MATE_SCORE : 0;
-                if (ply == 0 && root_move_filter_count > 0) {
+                if (ply == 0 && search.root_move_filter_count > 0) {
                     int kept = 0;
                     for (int j = 0; j < n; j++)
                         if (root_allows(list[j])) list[kept++] = list[j];
                     n = ply_move_count[0] = kept;
                 }
-                order.state = history_updates - 1;  // no key computed yet
+                order.state = ordering.history_updates - 1;  // no key computed yet
             }
             move = NO_MOVE;
             while (i < n) {
@@ -265,8 +267,8 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         }
 
         if (ply == 0) {
-            root_move_current = move;
-            root_moves_started++;
+            search.root_move_current = move;
+            search.root_moves_started++;
         }
         make_move(side, move);
         const Bitboard gives_check = move_checkers(side, move);
@@ -274,7 +276,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         // are where tactics hide. Only near the root, though: past twice the iteration's
         // depth a line of checks would never get shorter, and with queens or rooks on the
         // board the checks alone would fill the tree up to the ply ceiling.
-        const bool extendable = ply < EXTENSION_REACH * iteration_depth;
+        const bool extendable = ply < EXTENSION_REACH * search.iteration_depth;
         const int child_depth =
             (extendable && (gives_check || (generated && n == 1))) ? depth : depth - 1;
         if (child_depth > 0) prefetch_table_entries(child_depth, other);
@@ -285,9 +287,9 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
             // The first root move falling well below the last iteration's score means the
             // position needs more thought than the normal allotment.
             if (ply == 0)
-                time_extension =
-                    (iteration_depth > 1 &&
-                     score < iteration_score[iteration_depth - 1] - TROUBLE_MARGIN)
+                search.time_extension =
+                    (search.iteration_depth > 1 &&
+                     score < search.iteration_score[search.iteration_depth - 1] - TROUBLE_MARGIN)
                         ? 1
                         : 0;
         } else {
@@ -298,7 +300,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
 
         take_back_move(side, move, undo);
 
-        if (score > best && !abort_search) {
+        if (score > best && !search.abort_search) {
             if (score > alpha) {
                 store_move_table(key, move);
                 alpha = score;
@@ -306,23 +308,24 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                     // Quiet refutations are remembered for the sibling nodes; captures
                     // are ordered first anyway.
                     if (move_captured(move) == NONE) {
-                        killer_move[ply] = move;
-                        history_count[move_from_to(move)]++;
-                        history_updates++;
+                        ordering.killer_move[ply] = move;
+                        ordering.history_count[move_from_to(move)]++;
+                        ordering.history_updates++;
                     }
                     store_score_table(bound_key, score, 0);
                     return beta;
                 }
                 if (pv_node) {
-                    Move* row = pv_moves[ply];
-                    const Move* child_row = pv_moves[ply + 1];
-                    const int end = pv_length[ply + 1];
+                    Move* row = search.pv_moves[ply];
+                    const Move* child_row = search.pv_moves[ply + 1];
+                    const int end = search.pv_length[ply + 1];
                     row[ply] = move;
                     for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
-                    pv_length[ply] = end;
-                    if (ply == 0 && iteration_depth > 1 &&
-                        score > iteration_score[iteration_depth - 1] - RECOVERY_MARGIN)
-                        time_extension = 0;
+                    search.pv_length[ply] = end;
+                    if (ply == 0 && search.iteration_depth > 1 &&
+                        score >
+                            search.iteration_score[search.iteration_depth - 1] - RECOVERY_MARGIN)
+                        search.time_extension = 0;
                     // Nothing beats mating at once.
                     if (score == MATE_SCORE - 1 - ply) return score;
                 }
@@ -335,7 +338,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         if (generated && i >= n) break;
     }
 
-    if (abort_search) return alpha;
+    if (search.abort_search) return alpha;
     if (pv_node) {
         if (alpha > alpha0) return alpha;
         store_score_table(bound_key, alpha0, 1);

@@ -75,7 +75,7 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
             continue;
 
         make_move(side, move);
-        qnode_count++;
+        search.qnode_count++;
         const Bitboard gives_check = move_checkers(side, move);
         const int score = -quiescence(other, ply + 1, gives_check, -beta, -alpha);
         take_back_move(side, move, undo);

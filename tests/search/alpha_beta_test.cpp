@@ -20,7 +20,7 @@ Bitboard checkers_of(Side side) { return king_checkers(board.king_square[side], 
 
 int root_search(int depth) {
     const Side side = board.side_to_move;
-    iteration_depth = depth;
+    search.iteration_depth = depth;
     return alpha_beta(side, depth, checkers_of(side), 0, -MATE_SCORE, MATE_SCORE, 1, 0);
 }
 
@@ -31,18 +31,18 @@ TEST(AlphaBeta, AMateInOneScores31999AndStopsTheRootAtOnce) {
     ASSERT_GE(setup_position("6k1/5ppp/8/8/8/8/5PPP/R1Q3K1 w - - 0 1"), 0);
     fresh_search();
     EXPECT_EQ(root_search(1), 31999);
-    EXPECT_EQ(pv_moves[0][0], move_of("a1a8"));
-    EXPECT_EQ(pv_length[0], 1);
+    EXPECT_EQ(search.pv_moves[0][0], move_of("a1a8"));
+    EXPECT_EQ(search.pv_length[0], 1);
     gen_legal_moves(0, 0, WHITE);
-    EXPECT_LT(node_count, (uint64_t)ply_move_count[0] + 1);
+    EXPECT_LT(search.node_count, (uint64_t)ply_move_count[0] + 1);
 
     // Iterative deepening ends after the first iteration too.
     fresh_search();
     start_computation(0);
     input_poll_enabled = 0;
     run_iterations(10, 0);
-    EXPECT_EQ(iteration_depth, 1);
-    EXPECT_EQ(iteration_score[1], 31999);
+    EXPECT_EQ(search.iteration_depth, 1);
+    EXPECT_EQ(search.iteration_score[1], 31999);
 }
 
 TEST(AlphaBeta, MateAndStalemateScores) {
@@ -92,7 +92,7 @@ TEST(AlphaBeta, AMateOnTheHundredthPlyIsFoundAndOtherMovesDraw) {
         fresh_search();
         EXPECT_EQ(root_search(3), c.score) << c.why;
         if (c.move) {
-            EXPECT_EQ(pv_moves[0][0], move_of(c.move)) << c.why;
+            EXPECT_EQ(search.pv_moves[0][0], move_of(c.move)) << c.why;
         }
     }
 }
@@ -115,7 +115,7 @@ TEST(AlphaBeta, ChecksAndForcedRepliesAreExtendedNearTheRootOnly) {
     for (const auto& c : cases) {
         ASSERT_GE(setup_position(kSmotheredMate), 0);
         fresh_search();
-        iteration_depth = c.iteration;
+        search.iteration_depth = c.iteration;
         const int score = alpha_beta(WHITE, 1, 0, c.ply, -MATE_SCORE, MATE_SCORE, 1, 0);
         if (c.mate_seen)
             EXPECT_EQ(score, MATE_SCORE - (c.ply + 3)) << c.why;
@@ -131,16 +131,16 @@ TEST(AlphaBeta, ALineOfChecksDoesNotRunToThePlyCeiling) {
     fresh_search();
     start_computation(0);
     input_poll_enabled = 0;
-    time_allotment = time_hard_limit = int64_t(1) << 40;
+    search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
     run_iterations(4, 0);
-    EXPECT_LT(node_count + qnode_count, 5000000u);
+    EXPECT_LT(search.node_count + search.qnode_count, 5000000u);
 }
 
 TEST(AlphaBeta, MinorPiecesWithARunningClockAreSearched) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/2n1KB2 w - - 4 30"), 0);
     fresh_search();
     alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, 1, 0);
-    EXPECT_GT(node_count, 1u);
+    EXPECT_GT(search.node_count, 1u);
 }
 
 TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
@@ -192,8 +192,8 @@ TEST(AlphaBeta, OnlyQuietFailHighsTeachKillerAndHistory) {
         const Move first = move_of(c.first_move);
         // A window far below any real score: the first move searched fails high.
         EXPECT_EQ(alpha_beta(WHITE, 1, 0, 1, -31001, -31000, 0, 0), -31000) << c.fen;
-        EXPECT_EQ(killer_move[1], c.quiet ? first : NO_MOVE) << c.fen;
-        EXPECT_EQ(history_count[move_from_to(first)], c.quiet ? 1 : 0) << c.fen;
+        EXPECT_EQ(ordering.killer_move[1], c.quiet ? first : NO_MOVE) << c.fen;
+        EXPECT_EQ(ordering.history_count[move_from_to(first)], c.quiet ? 1 : 0) << c.fen;
         int upper = -1, score = 0;
         ASSERT_EQ(probe_score_table(score_key(1, WHITE), &score, &upper), 1) << c.fen;
         EXPECT_EQ(upper, 0) << "a fail high stores a lower bound";

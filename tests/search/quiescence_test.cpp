@@ -22,7 +22,7 @@ TEST(Quiescence, FarAboveBetaReturnsBeforeAnyEvaluation) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1"), 0);
     EXPECT_EQ(quiescence(WHITE, 1, 0, -100, 100), 100);
     EXPECT_EQ(eval_count, 0);
-    EXPECT_EQ(qnode_count, 0u);
+    EXPECT_EQ(search.qnode_count, 0u);
 }
 
 TEST(Quiescence, AQuietNodeBelowAlphaAnswersWithItsStaticScore) {
@@ -57,7 +57,7 @@ TEST(Quiescence, InCheckEveryReplyIsSearched) {
     ASSERT_NE(checkers_of(WHITE), 0u);
     fresh_search();
     quiescence(WHITE, 1, checkers_of(WHITE), -MATE_SCORE, MATE_SCORE);
-    EXPECT_EQ(qnode_count, 3u);  // Kd2, Ke2 and Kf2 all tried
+    EXPECT_EQ(search.qnode_count, 3u);  // Kd2, Ke2 and Kf2 all tried
 }
 
 TEST(Quiescence, ADearPieceTakingADefendedOneIsNotTried) {
@@ -73,7 +73,7 @@ TEST(Quiescence, ADearPieceTakingADefendedOneIsNotTried) {
         fresh_search();
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
         quiescence(WHITE, 1, 0, -MATE_SCORE, MATE_SCORE);
-        EXPECT_EQ(qnode_count, c.moves_made) << c.why;
+        EXPECT_EQ(search.qnode_count, c.moves_made) << c.why;
     }
 }
 
@@ -93,7 +93,7 @@ TEST(Quiescence, ACaptureReachingBetaEndsTheNode) {
     // Taking the queen is tried first and already beats beta.
     ASSERT_GE(setup_position("4k3/8/8/3q4/2P1p3/8/8/4K3 w - - 0 1"), 0);
     EXPECT_EQ(quiescence(WHITE, 1, 0, -1000, -900), -900);
-    EXPECT_EQ(qnode_count, 1u);
+    EXPECT_EQ(search.qnode_count, 1u);
 }
 
 }  // namespace
