@@ -1,6 +1,5 @@
-// The state one move computation shares between the driver, the searches, the
-// evaluation and the game, the resets of that state, and the wall clock the time
-// control runs on.
+// The state the searches share with the driver and the protocol front ends, the resets
+// of that state, and the wall clock the time control runs on.
 #include "search/control.h"
 
 #include <cstring>

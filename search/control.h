@@ -1,6 +1,6 @@
-// The state a move computation shares between the driver, the searches, the evaluation
-// and the game, and the wall clock. All single global instances. Each kind of reset has
-// one function below; the sections say which state each one clears and what persists.
+// The state the searches share with the driver and the protocol front ends, and the wall
+// clock. All single global instances. Each kind of reset has one function below; the
+// sections say which state each one clears and what persists.
 #pragma once
 #include "board/types.h"
 #include "movegen/move_list.h"
@@ -14,7 +14,7 @@ constexpr int DEPTH_CEILING = SEARCH_PLIES - 1;
 
 // ---- Per computation: what one move computation counts, is limited by and finds ----
 // start_search_counters, at the start of each computation, zeroes the counters and the
-// abort flag. The driver or the protocol front end sets the limits, the iteration data
+// abort flag (and the evaluation's eval_count). The driver or the protocol front end sets the limits, the iteration data
 // and the root's progress for each computation; no reset function clears those.
 struct SearchState {
     // Cleared by start_search_counters.
@@ -63,7 +63,7 @@ struct OrderingMemory {
 };
 extern OrderingMemory ordering;
 
-// ---- Session settings, never reset ----
+// ---- Session settings: no reset function touches them ----
 // Whether the search's poll asks for pending input: on from the start, since an
 // interface may speak at any time; the benchmark switches it off.
 extern int input_poll_enabled;
