@@ -111,10 +111,9 @@ struct OrderKeys {
 Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
     int* keys = order.keys;
     int chosen = i;
-    int chosen_key;
     if (order.state != ordering.history_updates) {
         int positive = 0;
-        chosen_key = -1;
+        int chosen_key = -1;
         for (int j = i; j < n; j++) {
             const int key = order_key(list[j], killer);
             keys[j] = key;
@@ -129,13 +128,7 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
         if (positive == 0) return list[i];
     } else {
         if (order.positive == 0) return list[i];
-        chosen_key = keys[i];
-        for (int j = i + 1; j < n; j++) {
-            if (keys[j] > chosen_key) {
-                chosen = j;
-                chosen_key = keys[j];
-            }
-        }
+        chosen = best_position(i, n, [keys](int j) { return keys[j]; });
     }
     order.positive--;
     const Move move = list[chosen];

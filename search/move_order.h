@@ -25,3 +25,22 @@ static_assert(victim_key[NONE] == 0 && victim_key[PAWN] == PAWN_VICTIM_KEY &&
                   victim_key[BISHOP] == MINOR_VICTIM_KEY && victim_key[ROOK] == ROOK_VICTIM_KEY &&
                   victim_key[QUEEN] == QUEEN_VICTIM_KEY,
               "victim keys follow the PieceKind codes");
+
+// The position of the highest key among positions i to n - 1 (i < n), the lowest such
+// position on a tie; key(j) is the key of position j. Both searches pick their next move
+// with it. The main search's keys change with the history counts, so it keeps them in a
+// row per node and recomputes a stale row in a pass of its own; the capture search's keys
+// are fixed by the move and are read from it on the way.
+template <typename KeyAt>
+inline int best_position(int i, int n, KeyAt key) {
+    int chosen = i;
+    int chosen_key = key(i);
+    for (int j = i + 1; j < n; j++) {
+        const int k = key(j);
+        if (k > chosen_key) {
+            chosen = j;
+            chosen_key = k;
+        }
+    }
+    return chosen;
+}

@@ -54,15 +54,10 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     Move* list = ply_moves[ply];
     const Side other = side ^ 1;
     for (int i = 0; i < ply_move_count[ply]; i++) {
-        int chosen = i;
-        int chosen_key = victim_key[move_captured(list[i])];
-        for (int j = i + 1; j < ply_move_count[ply]; j++) {
-            int key = victim_key[move_captured(list[j])];
-            if (key > chosen_key) {
-                chosen = j;
-                chosen_key = key;
-            }
-        }
+        // Most valuable victim first; moves that take nothing (queen promotions, quiet
+        // replies to a check) come last.
+        const int chosen = best_position(
+            i, ply_move_count[ply], [list](int j) { return victim_key[move_captured(list[j])]; });
         const Move move = list[chosen];
         if (chosen != i) list[chosen] = list[i];
         list[i] = move;
