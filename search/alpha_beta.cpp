@@ -17,9 +17,10 @@
 namespace {
 
 // ---- The search's weights ----
-// The null move is tried from this depth on, with this many plies less plus half the
-// depth, and only when the side has at least NULL_MOVE_MOVERS pieces other than pawns
-// that are free to move: with fewer, passing may be the only thing that does not lose.
+// The null move is tried from NULL_MOVE_MIN_DEPTH on and searched to half the depth
+// less NULL_MOVE_REDUCTION, and only when the side has at least NULL_MOVE_MOVERS unpinned
+// pieces other than pawns, the king among them: with fewer, passing may be the only
+// thing that does not lose.
 constexpr int NULL_MOVE_MIN_DEPTH = 2;
 constexpr int NULL_MOVE_REDUCTION = 1;
 constexpr int NULL_MOVE_MOVERS = 3;
