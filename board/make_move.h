@@ -143,3 +143,17 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
     board.material_balance = undo.material_balance;
     board.position_key = undo.position_key;
 }
+
+// Passes the turn: the null move, which moves no piece. The en-passant square lapses and
+// the game counter steps on as for any move; the key, the sets and the material stay, and
+// the key of the side to move is formed from the side the caller passes. take_null_move
+// stores back the two fields from the record saved before the pass.
+inline void make_null_move() {
+    board.game_counter += MOVE_STEP;
+    board.castle_ep_flags &= CASTLE_RIGHTS;
+}
+
+inline void take_null_move(const MoveUndo& undo) {
+    board.castle_ep_flags = undo.castle_ep_flags;
+    board.game_counter = undo.game_counter;
+}

@@ -215,7 +215,7 @@ Move choose_book_move() {
         book_active = 0;
         return NO_MOVE;
     }
-    pv_moves[0][0] = move;
+    search.pv_moves[0][0] = move;
     return move;
 }
 

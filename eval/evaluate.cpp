@@ -5,7 +5,6 @@
 
 #include "board/attacks.h"
 #include "board/tables.h"
-#include "search/control.h"
 
 namespace {
 
@@ -216,6 +215,8 @@ const bool cpu_counts_bits = [] {
 #endif
 
 }  // namespace
+
+uint64_t eval_count;
 
 int evaluate_side(Side side, int& piece_weight) {
     return evaluate_side_pinned(side, piece_weight, pins_of(side));

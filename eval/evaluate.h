@@ -8,6 +8,9 @@ int evaluate_side(Side side, int& piece_weight);
 // The same with the side's pinned pieces (pin_set of its king) already known.
 int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned);
 
+// The evaluations done since the caller last set it to zero (a new computation does).
+extern uint64_t eval_count;
+
 // Both sides combined with the king-activity terms, from side's view; counts one
 // evaluation in eval_count.
 int evaluate(Side side);

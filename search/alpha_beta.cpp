@@ -10,43 +10,55 @@
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "search/control.h"
+#include "search/move_order.h"
 #include "search/quiescence.h"
 #include "search/transposition.h"
 
 namespace {
 
-constexpr int MATE = 32000;
-constexpr int MAX_PLY = 63;
+// ---- The search's weights ----
+// The null move is tried from NULL_MOVE_MIN_DEPTH on and searched to half the depth
+// less NULL_MOVE_REDUCTION, and only when the side has at least NULL_MOVE_MOVERS unpinned
+// pieces other than pawns, the king among them: with fewer, passing may be the only
+// thing that does not lose.
+constexpr int NULL_MOVE_MIN_DEPTH = 2;
+constexpr int NULL_MOVE_REDUCTION = 1;
+constexpr int NULL_MOVE_MOVERS = 3;
+constexpr int null_move_depth(int depth) { return depth / 2 - NULL_MOVE_REDUCTION; }
+// Without a stored best move, a node this deep first searches IID_REDUCTION plies less
+// to find one.
+constexpr int IID_MIN_DEPTH = 4;
+constexpr int IID_REDUCTION = 3;
 // Extensions apply up to this many times the iteration's depth from the root.
 constexpr int EXTENSION_REACH = 2;
-// Plies without a capture or pawn move that make a draw.
-constexpr int FIFTY_MOVE_PLIES = 100;
+// A root score this far below the previous iteration's buys extra time; recovering to
+// within the second margin gives it back.
+constexpr int TROUBLE_MARGIN = 40;
+constexpr int RECOVERY_MARGIN = 20;
 // The clock is read once per CLOCK_MASK + 1 nodes, a millisecond or less of search, so a
 // search ends within a few milliseconds of its limit; the input is looked at once per
 // INPUT_MASK + 1 nodes. Neither changes the tree unless it ends the search.
 constexpr uint64_t CLOCK_MASK = 0x3ff;
 constexpr uint64_t INPUT_MASK = 0xffff;
-// The killer sorts after every capture and before every history count.
-constexpr int KILLER_KEY = 9900000;
-// A root score this far below the previous iteration's buys extra time; recovering to
-// within the second margin gives it back.
-constexpr int TROUBLE_MARGIN = 40;
-constexpr int RECOVERY_MARGIN = 20;
+
+// Plies without a capture or pawn move that make a draw.
+constexpr int FIFTY_MOVE_PLIES = 100;
 
 // Time is up or a command is waiting: every open node unwinds.
 bool poll_says_stop(bool look_at_input) {
-    const int64_t elapsed = (int64_t)(clock_ms() - search_start_ms);
-    if (elapsed > time_hard_limit) return true;
-    if (elapsed > time_allotment && !time_extension) return true;
-    if (node_limit && node_count + qnode_count >= node_limit) return true;
+    const int64_t elapsed = (int64_t)(clock_ms() - search.search_start_ms);
+    if (elapsed > search.time_hard_limit) return true;
+    if (elapsed > search.time_allotment && !search.time_extension) return true;
+    if (search.node_limit && search.node_count + search.qnode_count >= search.node_limit)
+        return true;
     if (look_at_input && input_poll_enabled && input_poll && input_poll()) return true;
     return false;
 }
 
 // Whether the root may choose the move when the interface named the moves to consider.
 bool root_allows(Move move) {
-    for (int i = 0; i < root_move_filter_count; i++)
-        if (root_move_filter[i] == move) return true;
+    for (int i = 0; i < search.root_move_filter_count; i++)
+        if (search.root_move_filter[i] == move) return true;
     return false;
 }
 
@@ -73,19 +85,18 @@ bool drawn_in_tree(uint64_t key, int32_t counter) {
 
 // The ordering key: captures by the piece taken, then the killer, then the history.
 int order_key(Move move, Move killer) {
-    int key = capture_order[move_captured(move)];
+    int key = victim_key[move_captured(move)];
     if (move == killer && key < KILLER_KEY) key = KILLER_KEY;
-    const int history = history_count[move_from_to(move)];
+    const int history = ordering.history_count[move_from_to(move)];
     if (history > key) key = history;
     return key;
 }
 
-// Each node's order keys, one row per ply beside its move list, and a count of the
-// history updates: a key only changes when a history count does, and that only happens
-// at a cutoff somewhere below, so the keys are recomputed only when the count moved
-// since the row was last brought up to date.
-int order_keys[PLY_LIMIT][MOVES_PER_PLY];
-uint32_t history_updates;
+// Each node's order keys, one row per ply beside its move list. A key only changes when
+// a history count does, and that only happens at a cutoff somewhere below, so the keys
+// are recomputed only when ordering.history_updates moved since the row was last brought
+// up to date.
+int order_keys[SEARCH_PLIES][MOVES_PER_PLY];
 
 // The keys of one node's moves, with what is needed to know when
 // they are stale, and how many of them are above zero. Keys are never negative, so once
@@ -101,10 +112,9 @@ struct OrderKeys {
 Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
     int* keys = order.keys;
     int chosen = i;
-    int chosen_key;
-    if (order.state != history_updates) {
+    if (order.state != ordering.history_updates) {
         int positive = 0;
-        chosen_key = -1;
+        int chosen_key = -1;
         for (int j = i; j < n; j++) {
             const int key = order_key(list[j], killer);
             keys[j] = key;
@@ -115,17 +125,11 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
             }
         }
         order.positive = positive;
-        order.state = history_updates;
+        order.state = ordering.history_updates;
         if (positive == 0) return list[i];
     } else {
         if (order.positive == 0) return list[i];
-        chosen_key = keys[i];
-        for (int j = i + 1; j < n; j++) {
-            if (keys[j] > chosen_key) {
-                chosen = j;
-                chosen_key = keys[j];
-            }
-        }
+        chosen = best_position(i, n, [keys](int j) { return keys[j]; });
     }
     order.positive--;
     const Move move = list[chosen];
@@ -141,18 +145,19 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
 
 int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
                int pv_node, int null_allowed) {
-    pv_length[ply] = ply;
-    if (ply >= MAX_PLY) {
+    search.pv_length[ply] = ply;
+    if (ply >= DEPTH_CEILING) {
         const int material = side == WHITE ? board.material_balance : -board.material_balance;
         return material + evaluate(side);
     }
 
-    node_count++;
-    if ((node_count & CLOCK_MASK) == 0 && poll_says_stop((node_count & INPUT_MASK) == 0)) {
-        abort_search = 1;
+    search.node_count++;
+    if ((search.node_count & CLOCK_MASK) == 0 &&
+        poll_says_stop((search.node_count & INPUT_MASK) == 0)) {
+        search.abort_search = 1;
         return 0;
     }
-    if (abort_search) return 0;
+    if (search.abort_search) return 0;
 
     const uint64_t key = history_key(side);
     const int32_t counter = board.game_counter;
@@ -160,7 +165,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         // The move that completes the fifty moves may mate, and a mate stands.
         if (checkers && fifty_clock(counter) >= FIFTY_MOVE_PLIES) {
             gen_legal_moves(ply, checkers, side);
-            if (ply_move_count[ply] == 0) return ply - MATE;
+            if (ply_move_count[ply] == 0) return ply - MATE_SCORE;
         }
         return 0;
     }
@@ -182,24 +187,20 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     }
 
     const Side other = side ^ 1;
-    const int32_t saved_flags = board.castle_ep_flags;
-    const int32_t saved_material = board.material_balance;
-    const MoveUndo undo = {saved_flags, counter, saved_material, board.position_key};
+    const MoveUndo undo = undo_record();
 
     // Null move: if passing still holds beta, a real move will too. Not in check, not on
     // the principal variation, and not with too few pieces, where passing may be the
     // only thing that does not lose (zugzwang).
-    if (!pv_node && !checkers && null_allowed && depth > 1) {
+    if (!pv_node && !checkers && null_allowed && depth >= NULL_MOVE_MIN_DEPTH) {
         const Bitboard pinned = pin_set(board.king_square[side], other);
         const Bitboard movers = board.side_sets[side] & ~board.piece_sets[PAWN] & ~pinned;
-        if (count_bits(movers) > 2) {
-            board.game_counter += MOVE_STEP;
-            board.castle_ep_flags &= CASTLE_RIGHTS;
+        if (count_bits(movers) >= NULL_MOVE_MOVERS) {
+            make_null_move();
             const int score =
-                -alpha_beta(other, depth / 2 - 1, 0, ply + 1, -beta, -alpha, 0, 0);
-            board.castle_ep_flags = saved_flags;
-            board.game_counter = counter;
-            if (!abort_search && score >= beta) {
+                -alpha_beta(other, null_move_depth(depth), 0, ply + 1, -beta, -alpha, 0, 0);
+            take_null_move(undo);
+            if (!search.abort_search && score >= beta) {
                 store_score_table(bound_key, score, 0);
                 return beta;
             }
@@ -209,13 +210,14 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     Move hash_move = probe_move_table(key);
     // Without a move to try first, a shallow search finds one: a good first move is what
     // makes the rest of the node cheap.
-    if (!hash_move && depth >= 4) {
-        alpha_beta(side, depth - 3, checkers, ply, alpha, beta, 0, pv_node);
+    if (!hash_move && depth >= IID_MIN_DEPTH) {
+        alpha_beta(side, depth - IID_REDUCTION, checkers, ply, alpha, beta, 0, pv_node);
         hash_move = probe_move_table(key);
     }
-    if (ply == 0 && root_move_filter_count > 0 && !root_allows(hash_move)) hash_move = NO_MOVE;
+    if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(hash_move))
+        hash_move = NO_MOVE;
 
-    int best = pv_node ? alpha : -MATE - 1;
+    int best = pv_node ? alpha : -MATE_SCORE - 1;
     const int alpha0 = alpha;
     bool generated = false;
     bool hash_pending = hash_move != NO_MOVE;
@@ -224,7 +226,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     int i = 0;
     Move* list = ply_moves[ply];
     OrderKeys order = {order_keys[ply], 0, 0};
-    const Move killer = killer_move[ply];
+    const Move killer = ordering.killer_move[ply];
 
     for (;;) {
         Move move;
@@ -239,14 +241,14 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 gen_legal_moves(ply, checkers, side);
                 n = ply_move_count[ply];
                 generated = true;
-                if (n == 0) return checkers ? ply - MATE : 0;
-                if (ply == 0 && root_move_filter_count > 0) {
+                if (n == 0) return checkers ? ply - MATE_SCORE : 0;
+                if (ply == 0 && search.root_move_filter_count > 0) {
                     int kept = 0;
                     for (int j = 0; j < n; j++)
                         if (root_allows(list[j])) list[kept++] = list[j];
                     n = ply_move_count[0] = kept;
                 }
-                order.state = history_updates - 1;  // no key computed yet
+                order.state = ordering.history_updates - 1;  // no key computed yet
             }
             move = NO_MOVE;
             while (i < n) {
@@ -259,8 +261,8 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         }
 
         if (ply == 0) {
-            root_move_current = move;
-            root_moves_started++;
+            search.root_move_current = move;
+            search.root_moves_started++;
         }
         make_move(side, move);
         const Bitboard gives_check = move_checkers(side, move);
@@ -268,7 +270,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         // are where tactics hide. Only near the root, though: past twice the iteration's
         // depth a line of checks would never get shorter, and with queens or rooks on the
         // board the checks alone would fill the tree up to the ply ceiling.
-        const bool extendable = ply < EXTENSION_REACH * iteration_depth;
+        const bool extendable = ply < EXTENSION_REACH * search.iteration_depth;
         const int child_depth =
             (extendable && (gives_check || (generated && n == 1))) ? depth : depth - 1;
         if (child_depth > 0) prefetch_table_entries(child_depth, other);
@@ -279,9 +281,9 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
             // The first root move falling well below the last iteration's score means the
             // position needs more thought than the normal allotment.
             if (ply == 0)
-                time_extension =
-                    (iteration_depth > 1 &&
-                     score < iteration_score[iteration_depth - 1] - TROUBLE_MARGIN)
+                search.time_extension =
+                    (search.iteration_depth > 1 &&
+                     score < search.iteration_score[search.iteration_depth - 1] - TROUBLE_MARGIN)
                         ? 1
                         : 0;
         } else {
@@ -292,7 +294,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
 
         take_back_move(side, move, undo);
 
-        if (score > best && !abort_search) {
+        if (score > best && !search.abort_search) {
             if (score > alpha) {
                 store_move_table(key, move);
                 alpha = score;
@@ -300,25 +302,26 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                     // Quiet refutations are remembered for the sibling nodes; captures
                     // are ordered first anyway.
                     if (move_captured(move) == NONE) {
-                        killer_move[ply] = move;
-                        history_count[move_from_to(move)]++;
-                        history_updates++;
+                        ordering.killer_move[ply] = move;
+                        ordering.history_count[move_from_to(move)]++;
+                        ordering.history_updates++;
                     }
                     store_score_table(bound_key, score, 0);
                     return beta;
                 }
                 if (pv_node) {
-                    Move* row = pv_moves[ply];
-                    const Move* child_row = pv_moves[ply + 1];
-                    const int end = pv_length[ply + 1];
+                    Move* row = search.pv_moves[ply];
+                    const Move* child_row = search.pv_moves[ply + 1];
+                    const int end = search.pv_length[ply + 1];
                     row[ply] = move;
                     for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
-                    pv_length[ply] = end;
-                    if (ply == 0 && iteration_depth > 1 &&
-                        score > iteration_score[iteration_depth - 1] - RECOVERY_MARGIN)
-                        time_extension = 0;
+                    search.pv_length[ply] = end;
+                    if (ply == 0 && search.iteration_depth > 1 &&
+                        score >
+                            search.iteration_score[search.iteration_depth - 1] - RECOVERY_MARGIN)
+                        search.time_extension = 0;
                     // Nothing beats mating at once.
-                    if (score == MATE - 1 - ply) return score;
+                    if (score == MATE_SCORE - 1 - ply) return score;
                 }
             }
             best = score;
@@ -329,7 +332,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         if (generated && i >= n) break;
     }
 
-    if (abort_search) return alpha;
+    if (search.abort_search) return alpha;
     if (pv_node) {
         if (alpha > alpha0) return alpha;
         store_score_table(bound_key, alpha0, 1);

@@ -1,56 +1,69 @@
-// The state a move computation shares between the driver, the searches, the evaluation
-// and the game, and the wall clock. All single global instances. Each kind of reset has
-// one function below; the sections say which state each one clears and what persists.
+// The state the searches share with the driver and the protocol front ends, and the wall
+// clock. All single global instances. Each kind of reset has one function below; the
+// sections say which state each one clears and what persists.
 #pragma once
 #include "board/types.h"
 #include "movegen/move_list.h"
 
 // The score of a mate at the root; a mate found at ply p scores MATE_SCORE - p.
 constexpr int MATE_SCORE = 32000;
-// The per-ply tables of the search hold this many plies, so the search stops at ply 63
-// and no iteration goes deeper than DEPTH_CEILING.
+// The per-ply tables of the search hold this many plies. A node on the last of them, at
+// ply DEPTH_CEILING, is a leaf scored statically, and no iteration goes deeper than that.
 constexpr int SEARCH_PLIES = 64;
 constexpr int DEPTH_CEILING = SEARCH_PLIES - 1;
 
-// ---- Per computation: start_search_counters zeroes the counters and the abort flag ----
-extern uint64_t node_count;   // main-search nodes of this computation
-extern uint64_t qnode_count;  // moves made in the capture-only search
-extern uint64_t eval_count;   // evaluate calls
-extern int abort_search;      // set by the poll: unwind the whole search at once
-// Set by the driver for each computation (no reset function clears them).
-extern int time_extension;    // lets the search run past the allotment to the hard limit
-extern uint64_t search_start_ms;
-extern int64_t time_allotment;   // ms
-extern int64_t time_hard_limit;  // formed from centiseconds, compared with ms
-extern int iteration_depth;
-extern int iteration_score[SEARCH_PLIES];  // by depth
-// Triangular principal-variation table: row p holds, from column p on, the best line
-// found from ply p; pv_length[p] is the column after its last move. Written anew by
-// every iteration.
-extern Move pv_moves[SEARCH_PLIES][SEARCH_PLIES];
-extern int pv_length[SEARCH_PLIES];
-// The root's progress in the running iteration: the move being searched and how many
-// root moves have been started, out of root_move_total.
-extern Move root_move_current;
-extern int root_moves_started;
-extern int root_move_total;
-// A budget of nodes (main and capture-search together) for the computation, looked at by
-// the poll; 0 means none.
-extern uint64_t node_limit;
-// When the count is above 0, the root chooses only among these moves (an interface may
-// ask for the best of a few); otherwise among all legal moves.
-extern Move root_move_filter[MOVES_PER_PLY];
-extern int root_move_filter_count;
+// ---- Per computation: what one move computation counts, is limited by and finds ----
+// start_search_counters, at the start of each computation, zeroes the counters and the
+// abort flag (and the evaluation's eval_count). The driver or the protocol front end sets the limits, the iteration data
+// and the root's progress for each computation; no reset function clears those.
+struct SearchState {
+    // Cleared by start_search_counters.
+    uint64_t node_count;   // main-search nodes of this computation
+    uint64_t qnode_count;  // moves made in the capture-only search
+    int abort_search;      // set by the poll: unwind the whole search at once
+    // Limits, set before the computation.
+    int time_extension;  // lets the search run past the allotment to the hard limit
+    uint64_t search_start_ms;
+    int64_t time_allotment;   // ms
+    int64_t time_hard_limit;  // formed from centiseconds, compared with ms
+    // A budget of nodes (main and capture-search together) for the computation, looked
+    // at by the poll; 0 means none.
+    uint64_t node_limit;
+    // The iteration being searched, and each finished iteration's score by depth.
+    int iteration_depth;
+    int iteration_score[SEARCH_PLIES];
+    // The root's progress in the running iteration: the move being searched and how
+    // many root moves have been started, out of root_move_total.
+    Move root_move_current;
+    int root_moves_started;
+    int root_move_total;
+    // When the count is above 0, the root chooses only among these moves (an interface
+    // may ask for the best of a few); otherwise among all legal moves.
+    int root_move_filter_count;
+    Move root_move_filter[MOVES_PER_PLY];
+    // Triangular principal-variation table: row p holds, from column p on, the best line
+    // found from ply p; pv_length[p] is the column after its last move. Written anew by
+    // every iteration.
+    int pv_length[SEARCH_PLIES];
+    Move pv_moves[SEARCH_PLIES][SEARCH_PLIES];
+};
+extern SearchState search;
 
-// ---- Per game: the move-ordering memory and the transposition tables ----
-// They persist from one computation to the next. age_search_tables, after every move
+// ---- Per game: the move-ordering memory (and the transposition tables) ----
+// Both persist from one computation to the next. age_search_tables, after every move
 // committed to the game, shifts the killers one ply down and clears the history;
 // clear_search_state, for a new game or a benchmark position, empties the tables, the
 // killers and the history.
-extern Move killer_move[128];     // by ply
-extern int history_count[4096];   // by the from-to bits of a move
+struct OrderingMemory {
+    Move killer_move[SEARCH_PLIES];  // the last quiet move that failed high, by ply
+    int history_count[4096];         // quiet fail-highs, by the from-to bits of a move
+    // Counts every change of a history count, so the search can tell whether the order
+    // keys it computed from them are still current; only differences are looked at.
+    uint32_t history_updates;
+};
+extern OrderingMemory ordering;
 
-// ---- Session settings, never reset ----
+// ---- Session settings: no reset function touches them ----
 // Whether the search's poll asks for pending input: on from the start, since an
 // interface may speak at any time; the benchmark switches it off.
 extern int input_poll_enabled;

@@ -7,7 +7,7 @@
 namespace {
 
 // The cheapest attacker goes first; kings are never among the attackers.
-constexpr PieceKind CAPTURE_ORDER[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
+constexpr PieceKind ATTACKERS_CHEAPEST_FIRST[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
 
 // Every captured piece leaves the board for good, so a sequence has fewer captures than
 // there are pieces.
@@ -54,7 +54,7 @@ int static_exchange(Move move) {
         Bitboard own = attackers & sides[capturing];
         PieceKind kind = NONE;
         Bitboard candidates = 0;
-        for (PieceKind k : CAPTURE_ORDER) {
+        for (PieceKind k : ATTACKERS_CHEAPEST_FIRST) {
             candidates = own & kinds[k];
             if (candidates) {
                 kind = k;

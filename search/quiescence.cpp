@@ -9,17 +9,13 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "search/exchange.h"
-
-// Most valuable victim first; pawns and en-passant captures last, non-captures (the
-// queen promotions) after every capture.
-const int capture_order[8] = {0, 9900001, 9900002, 0, 9900001, 9900002, 9900003, 9900004};
+#include "search/move_order.h"
 
 namespace {
 
 // The positional score rarely moves the total by more than this, so when material alone
 // is this far outside the window the evaluation is not worth computing.
 constexpr int LAZY_MARGIN = 200;
-constexpr int MATE = 32000;
 
 }  // namespace
 
@@ -28,9 +24,9 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     const int32_t saved_material = undo.material_balance;
     const int material = side == WHITE ? saved_material : -saved_material;
 
-    if (ply >= 63) return material + evaluate(side);
+    if (ply >= DEPTH_CEILING) return material + evaluate(side);
 
-    int best = -MATE;
+    int best = -MATE_SCORE;
     // The stand-pat score, when it was computed, is also the node's static score at the
     // end: the position is the same, so it is not evaluated twice.
     bool evaluated = false;
@@ -53,20 +49,15 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         gen_capture_moves_pinned(ply, checkers, side, pins[side]);
     else
         gen_capture_moves(ply, checkers, side);
-    if (checkers && ply_move_count[ply] == 0) return ply - MATE;
+    if (checkers && ply_move_count[ply] == 0) return ply - MATE_SCORE;
 
     Move* list = ply_moves[ply];
     const Side other = side ^ 1;
     for (int i = 0; i < ply_move_count[ply]; i++) {
-        int chosen = i;
-        int chosen_key = capture_order[move_captured(list[i])];
-        for (int j = i + 1; j < ply_move_count[ply]; j++) {
-            int key = capture_order[move_captured(list[j])];
-            if (key > chosen_key) {
-                chosen = j;
-                chosen_key = key;
-            }
-        }
+        // Most valuable victim first; moves that take nothing (queen promotions, quiet
+        // replies to a check) come last.
+        const int chosen = best_position(
+            i, ply_move_count[ply], [list](int j) { return victim_key[move_captured(list[j])]; });
         const Move move = list[chosen];
         if (chosen != i) list[chosen] = list[i];
         list[i] = move;
@@ -79,7 +70,7 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
             continue;
 
         make_move(side, move);
-        qnode_count++;
+        search.qnode_count++;
         const Bitboard gives_check = move_checkers(side, move);
         const int score = -quiescence(other, ply + 1, gives_check, -beta, -alpha);
         take_back_move(side, move, undo);

@@ -2,9 +2,10 @@
 #pragma once
 #include "board/types.h"
 
-// Ordering key by captured kind: queen first, then rook, minor pieces, pawns.
-extern const int capture_order[8];
-
-// Fail-hard capture search for side at ply (1..63) with the window alpha < beta; in
-// check (checkers not empty) every legal reply is searched.
+// The capture search for side at ply 1 to DEPTH_CEILING with the window alpha < beta.
+// Returns beta on a fail high; alpha, raised or not, when the stand pat or a move reached
+// it; and otherwise the node's own static score, evaluated even in check or when the
+// stand pat was skipped, which may lie below alpha: it fails hard above the window only.
+// In check (checkers not empty) every legal reply is searched, and having none scores
+// ply - MATE_SCORE; at ply DEPTH_CEILING the static score is returned.
 int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta);

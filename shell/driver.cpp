@@ -9,6 +9,7 @@
 #include "board/attacks.h"
 #include "board/tables.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
@@ -64,18 +65,18 @@ int shown_score(int score) {
 }
 
 void print_thinking_line(int depth, uint32_t elapsed) {
-    printf("%2d %5d %6d %9llu  ", depth, shown_score(iteration_score[depth]), (int)(elapsed / 10),
-           (unsigned long long)(node_count + qnode_count));
+    printf("%2d %5d %6d %9llu  ", depth, shown_score(search.iteration_score[depth]),
+           (int)(elapsed / 10), (unsigned long long)(search.node_count + search.qnode_count));
     print_pv();
     printf("\n");
 }
 
 void print_kibitz_line(int depth_limit) {
-    int depth = iteration_depth < depth_limit ? iteration_depth : depth_limit;
-    unsigned long long nodes = node_count + qnode_count;
+    int depth = search.iteration_depth < depth_limit ? search.iteration_depth : depth_limit;
+    unsigned long long nodes = search.node_count + search.qnode_count;
     printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n",
-           iteration_score[depth], (unsigned long long)node_count,
-           (unsigned long long)qnode_count, (unsigned long long)eval_count,
+           search.iteration_score[depth], (unsigned long long)search.node_count,
+           (unsigned long long)search.qnode_count, (unsigned long long)eval_count,
            (int)(last_elapsed_ms / 10),
            nodes / ((unsigned long long)last_elapsed_ms + 1));
 }
@@ -85,15 +86,15 @@ void print_kibitz_line(int depth_limit) {
 void (*report_iteration)(int depth, uint32_t elapsed_ms) = print_thinking_line;
 
 void print_pv() {
-    for (int i = 0; i < pv_length[0]; i++) {
-        print_move(pv_moves[0][i]);
+    for (int i = 0; i < search.pv_length[0]; i++) {
+        print_move(search.pv_moves[0][i]);
         printf(" ");
     }
 }
 
 void start_computation(int ponder) {
-    iteration_score[0] = 0;
-    iteration_depth = 0;
+    search.iteration_score[0] = 0;
+    search.iteration_depth = 0;
     start_search_counters();
     last_elapsed_ms = 0;
 
@@ -106,10 +107,10 @@ void start_computation(int ponder) {
         int64_t moves_played = (board.game_counter >> 1) & 1023;
         moves_to_go = level_moves - moves_played % level_moves + 1;
     }
-    time_allotment = clock * 10 / moves_to_go + (int64_t)level_increment_ms;
+    search.time_allotment = clock * 10 / moves_to_go + (int64_t)level_increment_ms;
     // Centiseconds compared with milliseconds: 30 % of the clock with an increment to
     // rely on, 20 % without.
-    time_hard_limit = level_increment_ms != 0 ? clock * 3 : clock * 2;
+    search.time_hard_limit = level_increment_ms != 0 ? clock * 3 : clock * 2;
     if (!ponder) {
         // A fixed time per move is the allotment and the limit at once. The interface
         // flags a move that takes a moment longer than that time, and a loaded machine
@@ -117,61 +118,61 @@ void start_computation(int ponder) {
         if (move_time_ms > 0) {
             int64_t reserve = move_time_ms / MOVE_TIME_RESERVE_PART;
             if (reserve < TIME_RESERVE_MS) reserve = TIME_RESERVE_MS;
-            time_allotment = (int64_t)move_time_ms - reserve;
-            time_hard_limit = time_allotment;
+            search.time_allotment = (int64_t)move_time_ms - reserve;
+            search.time_hard_limit = search.time_allotment;
         }
         // Never plan past the clock less its reserve; with almost nothing left, the
         // first depths still give a move.
         int64_t usable = clock * 10 - TIME_RESERVE_MS;
-        if (time_allotment > usable) time_allotment = usable;
-        if (time_hard_limit > usable) time_hard_limit = usable;
-        if (time_allotment < 1) time_allotment = 1;
-        if (time_hard_limit < 1) time_hard_limit = 1;
+        if (search.time_allotment > usable) search.time_allotment = usable;
+        if (search.time_hard_limit > usable) search.time_hard_limit = usable;
+        if (search.time_allotment < 1) search.time_allotment = 1;
+        if (search.time_hard_limit < 1) search.time_hard_limit = 1;
     }
 
-    search_start_ms = clock_ms();
-    srand((unsigned)(search_start_ms & 0xffffffffu));
+    search.search_start_ms = clock_ms();
+    srand((unsigned)(search.search_start_ms & 0xffffffffu));
 }
 
 void run_iterations(int depth_limit, Bitboard checkers) {
     // A root move left from another position must never be played: the row is cleared so
     // that an empty first entry afterwards means no iteration found a move.
-    pv_moves[0][0] = NO_MOVE;
+    search.pv_moves[0][0] = NO_MOVE;
     continue_iterations(1, depth_limit, checkers);
 }
 
 void continue_iterations(int first_depth, int depth_limit, Bitboard checkers) {
     int limit = clamp_depth(depth_limit);
     Side side = board.side_to_move;
-    iteration_depth = first_depth;
-    for (int d = first_depth; d <= limit; d = ++iteration_depth) {
-        time_extension = 0;
-        root_moves_started = 0;
+    search.iteration_depth = first_depth;
+    for (int d = first_depth; d <= limit; d = ++search.iteration_depth) {
+        search.time_extension = 0;
+        search.root_moves_started = 0;
         int score = alpha_beta(side, d, checkers, 0, -MATE_SCORE, MATE_SCORE, 1, 0);
-        iteration_score[d] = score;
-        uint32_t elapsed = (uint32_t)(clock_ms() - search_start_ms);
+        search.iteration_score[d] = score;
+        uint32_t elapsed = (uint32_t)(clock_ms() - search.search_start_ms);
         last_elapsed_ms = elapsed;
-        if (abort_search && pv_length[0] == 0) {
+        if (search.abort_search && search.pv_length[0] == 0) {
             // Stopped before any root move raised the score: this depth counts for nothing.
-            iteration_depth = d - 1;
+            search.iteration_depth = d - 1;
             break;
         }
-        if (pv_length[0] > 0) {
-            hint_move = pv_moves[0][0];
+        if (search.pv_length[0] > 0) {
+            hint_move = search.pv_moves[0][0];
             hint_key = history_key(side);
         }
-        if (post_enabled && pv_length[0] > 0) report_iteration(d, elapsed);
-        if (abort_search) break;
+        if (post_enabled && search.pv_length[0] > 0) report_iteration(d, elapsed);
+        if (search.abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
         if (d >= MATE_SCORE - score) break;
         // An iteration started after half the allotment would rarely finish in time.
-        if ((uint64_t)elapsed > (uint64_t)(time_allotment / 2)) break;
+        if ((uint64_t)elapsed > (uint64_t)(search.time_allotment / 2)) break;
     }
-    if (pv_moves[0][0] == NO_MOVE) {
+    if (search.pv_moves[0][0] == NO_MOVE) {
         // No depth was searched, or the first was stopped before its first move: play
         // the first legal move rather than nothing.
         gen_legal_moves(0, checkers, side);
-        if (ply_move_count[0] > 0) pv_moves[0][0] = ply_moves[0][0];
+        if (ply_move_count[0] > 0) search.pv_moves[0][0] = ply_moves[0][0];
     }
 }
 
@@ -187,7 +188,7 @@ int compute_move(int ponder) {
     // play, and the interface has the result line.
     gen_legal_moves(0, checkers, side);
     if (ply_move_count[0] == 0) return -1;
-    root_move_total = ply_move_count[0];
+    search.root_move_total = ply_move_count[0];
     // At the last ply a game may reach no move can be committed, so none is announced;
     // the interface is told once why the engine is silent.
     if (!ponder && game_ply(board.game_counter) >= GAME_PLY_LIMIT) {
@@ -216,8 +217,9 @@ int compute_move(int ponder) {
         return -1;
     }
 
-    Move move = pv_moves[0][0];
-    Move expected = pv_length[0] > 1 && book_move == NO_MOVE ? pv_moves[0][1] : NO_MOVE;
+    Move move = search.pv_moves[0][0];
+    Move expected =
+        search.pv_length[0] > 1 && book_move == NO_MOVE ? search.pv_moves[0][1] : NO_MOVE;
     if (protocol_version >= 2)
         printf("move ");
     else
@@ -238,7 +240,7 @@ void analyse_position() {
     Bitboard checkers = king_checkers(board.king_square[side], side);
     gen_legal_moves(0, checkers, side);
     if (ply_move_count[0] == 0) return;
-    root_move_total = ply_move_count[0];
+    search.root_move_total = ply_move_count[0];
     search_purpose = SEARCH_ANALYSIS;
     start_computation(1);
     run_iterations(clamp_depth(max_depth), checkers);
@@ -253,16 +255,17 @@ void print_hint() {
 }
 
 void print_search_status() {
-    uint32_t elapsed =
-        search_purpose == SEARCH_IDLE ? last_elapsed_ms : (uint32_t)(clock_ms() - search_start_ms);
-    int left = root_move_total - root_moves_started;
+    uint32_t elapsed = search_purpose == SEARCH_IDLE
+                           ? last_elapsed_ms
+                           : (uint32_t)(clock_ms() - search.search_start_ms);
+    int left = search.root_move_total - search.root_moves_started;
     if (left < 0) left = 0;
     printf("stat01: %d %llu %d %d %d", (int)(elapsed / 10),
-           (unsigned long long)(node_count + qnode_count), iteration_depth, left,
-           root_move_total);
-    if (root_move_current != NO_MOVE) {
+           (unsigned long long)(search.node_count + search.qnode_count), search.iteration_depth,
+           left, search.root_move_total);
+    if (search.root_move_current != NO_MOVE) {
         printf(" ");
-        print_move(root_move_current);
+        print_move(search.root_move_current);
     }
     printf("\n");
 }

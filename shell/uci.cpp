@@ -16,6 +16,7 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
@@ -291,9 +292,9 @@ void on_ucinewgame() {
 // move.
 void print_info(int depth, uint32_t) {
     uint64_t ms = clock_ms() - go_start_ms;
-    unsigned long long nodes = (unsigned long long)(node_count + qnode_count);
+    unsigned long long nodes = (unsigned long long)(search.node_count + search.qnode_count);
     unsigned long long nps = ms > 0 ? nodes * 1000 / ms : 0;
-    int score = iteration_score[depth];
+    int score = search.iteration_score[depth];
     int n = 0;
     n += snprintf(out + n, sizeof out - n, "info depth %d score ", depth);
     if (score > MATE_SCORE - MATE_RANGE)
@@ -303,14 +304,14 @@ void print_info(int depth, uint32_t) {
     else
         n += snprintf(out + n, sizeof out - n, "cp %d", score);
     // An iteration stopped part way holds the best of the root moves it finished.
-    if (abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
+    if (search.abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
     n += snprintf(out + n, sizeof out - n, " time %llu nodes %llu nps %llu pv",
                   (unsigned long long)ms, nodes, nps);
-    reported_pv_length = pv_length[0];
-    for (int i = 0; i < pv_length[0]; i++) {
-        reported_pv[i] = pv_moves[0][i];
+    reported_pv_length = search.pv_length[0];
+    for (int i = 0; i < search.pv_length[0]; i++) {
+        reported_pv[i] = search.pv_moves[0][i];
         char text[8];
-        move_to_text(pv_moves[0][i], text);
+        move_to_text(search.pv_moves[0][i], text);
         n += snprintf(out + n, sizeof out - n, " %s", text);
     }
     snprintf(out + n, sizeof out - n, "\n");
@@ -376,9 +377,9 @@ void start_timed_search(const GoLimits& g, int ponder) {
     start_computation(ponder);
     // A fixed time per move: iterations may start until it is spent, and none runs past it.
     if (g.movetime > 0 && !ponder && !g.infinite) {
-        if (!g.has_clock || g.movetime < time_allotment) {
-            time_allotment = 2 * g.movetime;
-            time_hard_limit = g.movetime;
+        if (!g.has_clock || g.movetime < search.time_allotment) {
+            search.time_allotment = 2 * g.movetime;
+            search.time_hard_limit = g.movetime;
         }
     }
 }
@@ -393,7 +394,7 @@ long long number_after(int i) {
 int on_go(int first) {
     GoLimits g;
     Side side = board.side_to_move;
-    root_move_filter_count = 0;
+    search.root_move_filter_count = 0;
     for (int i = first + 1; i < word_count; i++) {
         const char* w = words[i];
         bool own_clock = strcmp(w, side == WHITE ? "wtime" : "btime") == 0;
@@ -411,10 +412,10 @@ int on_go(int first) {
         else if (strcmp(w, "ponder") == 0) g.ponder = true;
         else if (strcmp(w, "searchmoves") == 0) {
             // The moves follow until a word that is no legal move.
-            while (i + 1 < word_count && root_move_filter_count < MOVES_PER_PLY) {
+            while (i + 1 < word_count && search.root_move_filter_count < MOVES_PER_PLY) {
                 Move m = find_legal_move(words[i + 1]);
                 if (m == NO_MOVE) break;
-                root_move_filter[root_move_filter_count++] = m;
+                search.root_move_filter[search.root_move_filter_count++] = m;
                 i++;
             }
         } else if (strcmp(w, "wtime") == 0 || strcmp(w, "btime") == 0 ||
@@ -432,13 +433,13 @@ int on_go(int first) {
     int legal_moves = ply_move_count[0];
 
     start_timed_search(g, g.ponder);
-    go_start_ms = search_start_ms;
-    node_limit = g.nodes > 0 ? (uint64_t)g.nodes : 0;
+    go_start_ms = search.search_start_ms;
+    search.node_limit = g.nodes > 0 ? (uint64_t)g.nodes : 0;
     reported_pv_length = 0;
 
     // The book serves games; an analysis of this position gets a search.
     bool analysis = g.infinite || g.depth > 0 || g.nodes > 0 || g.mate > 0 ||
-                    root_move_filter_count > 0;
+                    search.root_move_filter_count > 0;
     Move book_move = NO_MOVE;
     if (legal_moves > 0 && own_book && book_active && !analysis) book_move = choose_book_move();
 
@@ -456,9 +457,10 @@ int on_go(int first) {
     } else {
         run_iterations(depth_limit, checkers);
         // Ended by itself, by its time or by its node budget, or stopped by a line.
-        while (abort_search && line_ready()) {
+        while (search.abort_search && line_ready()) {
             // The interrupted depth: dropped when it had no root move yet, else to redo.
-            int resume_depth = pv_length[0] > 0 ? iteration_depth : iteration_depth + 1;
+            int resume_depth =
+                search.pv_length[0] > 0 ? search.iteration_depth : search.iteration_depth + 1;
             if (resume_depth < 1) resume_depth = 1;
             action = read_line_in_search();
             if (action == STOP_SEARCH || action == QUIT_SESSION) break;
@@ -466,15 +468,15 @@ int on_go(int first) {
                 // The move pondered on was played: from now on the engine's own clock runs.
                 pondering = false;
                 wait_for_stop = g.infinite;
-                uint64_t nodes = node_count, qnodes = qnode_count;
+                uint64_t nodes = search.node_count, qnodes = search.qnode_count;
                 int32_t evals = eval_count;
                 start_timed_search(g, 0);
-                node_count = nodes;
-                qnode_count = qnodes;
+                search.node_count = nodes;
+                search.qnode_count = qnodes;
                 eval_count = evals;
             }
             if (resume_depth > depth_limit) break;
-            abort_search = 0;
+            search.abort_search = 0;
             continue_iterations(resume_depth, depth_limit, checkers);
         }
     }
@@ -485,14 +487,15 @@ int on_go(int first) {
         if (action == PONDER_HIT && pondering) break;
     }
 
-    node_limit = 0;
+    search.node_limit = 0;
     char text[8] = "0000";
     if (legal_moves > 0) {
-        Move best = pv_moves[0][0];
-        if (root_move_filter_count > 0) {
+        Move best = search.pv_moves[0][0];
+        if (search.root_move_filter_count > 0) {
             bool allowed = false;
-            for (int i = 0; i < root_move_filter_count; i++) allowed |= root_move_filter[i] == best;
-            if (!allowed) best = root_move_filter[0];
+            for (int i = 0; i < search.root_move_filter_count; i++)
+                allowed |= search.root_move_filter[i] == best;
+            if (!allowed) best = search.root_move_filter[0];
         }
         move_to_text(best, text);
         if (reported_pv_length >= 2 && reported_pv[0] == best) {
@@ -505,7 +508,7 @@ int on_go(int first) {
     } else {
         printf("bestmove %s\n", text);
     }
-    root_move_filter_count = 0;
+    search.root_move_filter_count = 0;
     return action == QUIT_SESSION ? -1 : 0;
 }
 

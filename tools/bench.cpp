@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
         const auto stop = std::chrono::steady_clock::now();
         total_ms += std::chrono::duration<double, std::milli>(stop - start).count();
 
-        const uint64_t nodes = node_count + qnode_count;
+        const uint64_t nodes = search.node_count + search.qnode_count;
         total_nodes += nodes;
         char move_text[8] = "none";
-        if (pv_moves[0][0] != NO_MOVE) move_to_text(pv_moves[0][0], move_text);
+        if (search.pv_moves[0][0] != NO_MOVE) move_to_text(search.pv_moves[0][0], move_text);
         std::printf("%2d %10llu  %-6s %s\n", i + 1, (unsigned long long)nodes, move_text, fen);
     }
 

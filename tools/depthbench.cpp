@@ -114,15 +114,15 @@ int main(int argc, char** argv) {
         const double cpu_start = cpu_now_ms();
         start_computation(0);
         // Only the hard limit stops a search: the depth is what is measured.
-        time_allotment = int64_t(1) << 40;
-        time_hard_limit = timeout_ms;
+        search.time_allotment = int64_t(1) << 40;
+        search.time_hard_limit = timeout_ms;
         run_iterations(depth, checkers);
         r.cpu_ms = cpu_now_ms() - cpu_start;
         r.wall_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        r.nodes = node_count + qnode_count;
-        r.timed_out = abort_search != 0;
+        r.nodes = search.node_count + search.qnode_count;
+        r.timed_out = search.abort_search != 0;
         if (show_all) print_result("     ", r);
     }
     std::fclose(file);

@@ -5,6 +5,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/make_move.h"
 #include "movegen/legal.h"
 #include "search_fixture.h"
 #include "shell/driver.h"
@@ -19,8 +20,8 @@ Bitboard checkers_of(Side side) { return king_checkers(board.king_square[side], 
 
 int root_search(int depth) {
     const Side side = board.side_to_move;
-    iteration_depth = depth;
-    return alpha_beta(side, depth, checkers_of(side), 0, -32000, 32000, 1, 0);
+    search.iteration_depth = depth;
+    return alpha_beta(side, depth, checkers_of(side), 0, -MATE_SCORE, MATE_SCORE, 1, 0);
 }
 
 constexpr const char* kFoolsMate = "rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3";
@@ -30,18 +31,18 @@ TEST(AlphaBeta, AMateInOneScores31999AndStopsTheRootAtOnce) {
     ASSERT_GE(setup_position("6k1/5ppp/8/8/8/8/5PPP/R1Q3K1 w - - 0 1"), 0);
     fresh_search();
     EXPECT_EQ(root_search(1), 31999);
-    EXPECT_EQ(pv_moves[0][0], move_of("a1a8"));
-    EXPECT_EQ(pv_length[0], 1);
+    EXPECT_EQ(search.pv_moves[0][0], move_of("a1a8"));
+    EXPECT_EQ(search.pv_length[0], 1);
     gen_legal_moves(0, 0, WHITE);
-    EXPECT_LT(node_count, (uint64_t)ply_move_count[0] + 1);
+    EXPECT_LT(search.node_count, (uint64_t)ply_move_count[0] + 1);
 
     // Iterative deepening ends after the first iteration too.
     fresh_search();
     start_computation(0);
     input_poll_enabled = 0;
     run_iterations(10, 0);
-    EXPECT_EQ(iteration_depth, 1);
-    EXPECT_EQ(iteration_score[1], 31999);
+    EXPECT_EQ(search.iteration_depth, 1);
+    EXPECT_EQ(search.iteration_score[1], 31999);
 }
 
 TEST(AlphaBeta, MateAndStalemateScores) {
@@ -51,16 +52,16 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         int score;
         const char* why;
     } cases[] = {
-        {kFoolsMate, 3, 3 - 32000, "checkmated at ply 3"},
-        {kFoolsMate, 0, -32000, "checkmated at the root"},
+        {kFoolsMate, 3, 3 - MATE_SCORE, "checkmated at ply 3"},
+        {kFoolsMate, 0, -MATE_SCORE, "checkmated at the root"},
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0, "stalemated"},
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 1, 1 - 32000,
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 1, 1 - MATE_SCORE,
          "a mate stands at a fifty-move clock of 100"},
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 3, 3 - 32000,
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 3, 3 - MATE_SCORE,
          "a mate stands at a fifty-move clock of 100, deeper in the tree"},
         {"4k3/8/8/8/8/8/4q3/4K3 w - - 100 60", 1, 0, "in check with a reply at clock 100: draw"},
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 60", 1, 0, "stalemated at clock 100: draw"},
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 0, -32000,
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 100 60", 0, -MATE_SCORE,
          "no draw test at the root"},
         {"4k3/8/8/8/8/8/8/2n1KB2 w - - 0 1", 1, 0, "bishop against knight just after a capture"},
     };
@@ -68,7 +69,7 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
         fresh_search();
         const Side side = board.side_to_move;
-        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -32000, 32000, 1, 0), c.score)
+        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -MATE_SCORE, MATE_SCORE, 1, 0), c.score)
             << c.why;
     }
 }
@@ -91,7 +92,7 @@ TEST(AlphaBeta, AMateOnTheHundredthPlyIsFoundAndOtherMovesDraw) {
         fresh_search();
         EXPECT_EQ(root_search(3), c.score) << c.why;
         if (c.move) {
-            EXPECT_EQ(pv_moves[0][0], move_of(c.move)) << c.why;
+            EXPECT_EQ(search.pv_moves[0][0], move_of(c.move)) << c.why;
         }
     }
 }
@@ -114,10 +115,10 @@ TEST(AlphaBeta, ChecksAndForcedRepliesAreExtendedNearTheRootOnly) {
     for (const auto& c : cases) {
         ASSERT_GE(setup_position(kSmotheredMate), 0);
         fresh_search();
-        iteration_depth = c.iteration;
-        const int score = alpha_beta(WHITE, 1, 0, c.ply, -32000, 32000, 1, 0);
+        search.iteration_depth = c.iteration;
+        const int score = alpha_beta(WHITE, 1, 0, c.ply, -MATE_SCORE, MATE_SCORE, 1, 0);
         if (c.mate_seen)
-            EXPECT_EQ(score, 32000 - (c.ply + 3)) << c.why;
+            EXPECT_EQ(score, MATE_SCORE - (c.ply + 3)) << c.why;
         else
             EXPECT_LT(score, 2000) << c.why;
     }
@@ -130,16 +131,16 @@ TEST(AlphaBeta, ALineOfChecksDoesNotRunToThePlyCeiling) {
     fresh_search();
     start_computation(0);
     input_poll_enabled = 0;
-    time_allotment = time_hard_limit = int64_t(1) << 40;
+    search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
     run_iterations(4, 0);
-    EXPECT_LT(node_count + qnode_count, 5000000u);
+    EXPECT_LT(search.node_count + search.qnode_count, 5000000u);
 }
 
 TEST(AlphaBeta, MinorPiecesWithARunningClockAreSearched) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/2n1KB2 w - - 4 30"), 0);
     fresh_search();
-    alpha_beta(WHITE, 2, 0, 1, -32000, 32000, 1, 0);
-    EXPECT_GT(node_count, 1u);
+    alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, 1, 0);
+    EXPECT_GT(search.node_count, 1u);
 }
 
 TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
@@ -161,7 +162,7 @@ TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
         fresh_search();
         const int now = game_ply(board.game_counter);
         board.key_history[now - c.plies_back] = history_key(WHITE);
-        const int score = alpha_beta(WHITE, 2, 0, c.ply, -32000, 32000, 1, 0);
+        const int score = alpha_beta(WHITE, 2, 0, c.ply, -MATE_SCORE, MATE_SCORE, 1, 0);
         if (c.draw)
             EXPECT_EQ(score, 0) << c.why;
         else
@@ -173,7 +174,7 @@ TEST(AlphaBeta, ARepetitionScanNeverReadsBelowTheFirstStoredKey) {
     // A clock larger than the game's own ply count: the scan must stop at index 0.
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/3QK3 w - - 90 2"), 0);
     fresh_search();
-    EXPECT_GT(alpha_beta(WHITE, 2, 0, 1, -32000, 32000, 1, 0), 500);
+    EXPECT_GT(alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, 1, 0), 500);
 }
 
 TEST(AlphaBeta, OnlyQuietFailHighsTeachKillerAndHistory) {
@@ -191,8 +192,8 @@ TEST(AlphaBeta, OnlyQuietFailHighsTeachKillerAndHistory) {
         const Move first = move_of(c.first_move);
         // A window far below any real score: the first move searched fails high.
         EXPECT_EQ(alpha_beta(WHITE, 1, 0, 1, -31001, -31000, 0, 0), -31000) << c.fen;
-        EXPECT_EQ(killer_move[1], c.quiet ? first : NO_MOVE) << c.fen;
-        EXPECT_EQ(history_count[move_from_to(first)], c.quiet ? 1 : 0) << c.fen;
+        EXPECT_EQ(ordering.killer_move[1], c.quiet ? first : NO_MOVE) << c.fen;
+        EXPECT_EQ(ordering.history_count[move_from_to(first)], c.quiet ? 1 : 0) << c.fen;
         int upper = -1, score = 0;
         ASSERT_EQ(probe_score_table(score_key(1, WHITE), &score, &upper), 1) << c.fen;
         EXPECT_EQ(upper, 0) << "a fail high stores a lower bound";
@@ -217,6 +218,22 @@ TEST(AlphaBeta, EveryBenchPositionIsLeftAsItWasFound) {
         EXPECT_EQ(board.key_history[ply], history_key(board.side_to_move))
             << fen;
     }
+}
+
+TEST(AlphaBeta, ThePassLapsesTheEnPassantSquareAndIsTakenBackWhole) {
+    // Black to move may take on e3; after a pass that right is gone, the rights stay,
+    // and the clock and ply step on.
+    ASSERT_GE(setup_position("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 5 20"), 0);
+    static Position before;
+    before = board;
+    const MoveUndo undo = undo_record();
+    make_null_move();
+    EXPECT_EQ(board.castle_ep_flags, before.castle_ep_flags & CASTLE_RIGHTS);
+    EXPECT_EQ(game_ply(board.game_counter), game_ply(before.game_counter) + 1);
+    EXPECT_EQ(fifty_clock(board.game_counter), fifty_clock(before.game_counter) + 1);
+    EXPECT_EQ(board.position_key, before.position_key);
+    take_null_move(undo);
+    EXPECT_EQ(std::memcmp(&before, &board, sizeof board), 0);
 }
 
 }  // namespace

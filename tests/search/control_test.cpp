@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "eval/evaluate.h"
 #include "search/control.h"
 
 namespace {
@@ -10,10 +11,10 @@ namespace {
 TEST(SearchControl, StartsZeroWithInputPollingOn) {
     // An engine that did not poll would never notice the interface's moves mid-search.
     EXPECT_EQ(input_poll_enabled, 1);
-    EXPECT_EQ(node_count, 0u);
+    EXPECT_EQ(search.node_count, 0u);
     EXPECT_EQ(eval_count, 0);
-    EXPECT_EQ(abort_search, 0);
-    EXPECT_EQ(pv_length[0], 0);
+    EXPECT_EQ(search.abort_search, 0);
+    EXPECT_EQ(search.pv_length[0], 0);
 }
 
 TEST(SearchControl, ClockCountsMillisecondsOfTheSystemTime) {

@@ -22,7 +22,7 @@ TEST(Quiescence, FarAboveBetaReturnsBeforeAnyEvaluation) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1"), 0);
     EXPECT_EQ(quiescence(WHITE, 1, 0, -100, 100), 100);
     EXPECT_EQ(eval_count, 0);
-    EXPECT_EQ(qnode_count, 0u);
+    EXPECT_EQ(search.qnode_count, 0u);
 }
 
 TEST(Quiescence, AQuietNodeBelowAlphaAnswersWithItsStaticScore) {
@@ -48,7 +48,7 @@ TEST(Quiescence, ACheckmatedSideScoresItsDistanceFromMate) {
     fresh_search();
     ASSERT_GE(setup_position("rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3"), 0);
     ASSERT_NE(checkers_of(WHITE), 0u);
-    EXPECT_EQ(quiescence(WHITE, 5, checkers_of(WHITE), -32000, 32000), 5 - 32000);
+    EXPECT_EQ(quiescence(WHITE, 5, checkers_of(WHITE), -MATE_SCORE, MATE_SCORE), 5 - MATE_SCORE);
 }
 
 TEST(Quiescence, InCheckEveryReplyIsSearched) {
@@ -56,8 +56,8 @@ TEST(Quiescence, InCheckEveryReplyIsSearched) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/r3K3 w - - 0 1"), 0);
     ASSERT_NE(checkers_of(WHITE), 0u);
     fresh_search();
-    quiescence(WHITE, 1, checkers_of(WHITE), -32000, 32000);
-    EXPECT_EQ(qnode_count, 3u);  // Kd2, Ke2 and Kf2 all tried
+    quiescence(WHITE, 1, checkers_of(WHITE), -MATE_SCORE, MATE_SCORE);
+    EXPECT_EQ(search.qnode_count, 3u);  // Kd2, Ke2 and Kf2 all tried
 }
 
 TEST(Quiescence, ADearPieceTakingADefendedOneIsNotTried) {
@@ -72,8 +72,8 @@ TEST(Quiescence, ADearPieceTakingADefendedOneIsNotTried) {
     for (const auto& c : cases) {
         fresh_search();
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
-        quiescence(WHITE, 1, 0, -32000, 32000);
-        EXPECT_EQ(qnode_count, c.moves_made) << c.why;
+        quiescence(WHITE, 1, 0, -MATE_SCORE, MATE_SCORE);
+        EXPECT_EQ(search.qnode_count, c.moves_made) << c.why;
     }
 }
 
@@ -81,7 +81,7 @@ TEST(Quiescence, CapturesGoByVictimAndThePromotionComesLast) {
     fresh_search();
     // Generated as b7xa8=Q, b7xc8=Q, b7b8=Q, Ra1xa2.
     ASSERT_GE(setup_position("r1n1k3/1P6/8/8/8/8/p7/R3K3 w - - 0 1"), 0);
-    quiescence(WHITE, 1, 0, -32000, 32000);
+    quiescence(WHITE, 1, 0, -MATE_SCORE, MATE_SCORE);
     const char* expected[] = {"b7a8q", "b7c8q", "a1a2", "b7b8q"};
     ASSERT_EQ(ply_move_count[1], 4);
     for (int i = 0; i < 4; i++)
@@ -93,7 +93,7 @@ TEST(Quiescence, ACaptureReachingBetaEndsTheNode) {
     // Taking the queen is tried first and already beats beta.
     ASSERT_GE(setup_position("4k3/8/8/3q4/2P1p3/8/8/4K3 w - - 0 1"), 0);
     EXPECT_EQ(quiescence(WHITE, 1, 0, -1000, -900), -900);
-    EXPECT_EQ(qnode_count, 1u);
+    EXPECT_EQ(search.qnode_count, 1u);
 }
 
 }  // namespace

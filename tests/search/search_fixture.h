@@ -42,12 +42,12 @@ inline Move move_of(const char* text) {
 inline void fresh_search() {
     clear_search_state();
     start_search_counters();
-    time_extension = 0;
-    iteration_depth = 1;
-    iteration_score[0] = 0;
+    search.time_extension = 0;
+    search.iteration_depth = 1;
+    search.iteration_score[0] = 0;
     input_poll_enabled = 0;
-    search_start_ms = clock_ms();
-    time_allotment = time_hard_limit = int64_t(1) << 40;
+    search.search_start_ms = clock_ms();
+    search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
 }
 
 }  // namespace search_test

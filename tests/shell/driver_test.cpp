@@ -2,6 +2,7 @@
 
 #include "board/fen.h"
 #include "board/tables.h"
+#include "eval/evaluate.h"
 #include "search/control.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
@@ -44,8 +45,8 @@ TEST(Driver, TimeAllotment) {
         level_moves = c.moves;
         level_increment_ms = c.increment * 1000;
         start_computation(c.ponder);
-        EXPECT_EQ(time_allotment, c.allotment) << c.name;
-        EXPECT_EQ(time_hard_limit, c.hard_limit) << c.name;
+        EXPECT_EQ(search.time_allotment, c.allotment) << c.name;
+        EXPECT_EQ(search.time_hard_limit, c.hard_limit) << c.name;
     }
     time_left = 30000;
     level_moves = 0;
@@ -67,29 +68,29 @@ TEST(Driver, FixedTimePerMoveAndTheReserve) {
         time_left = c.clock;
         move_time_ms = c.move_time;
         start_computation(0);
-        EXPECT_EQ(time_allotment, c.allotment) << c.clock << " " << c.move_time;
-        EXPECT_EQ(time_hard_limit, c.hard_limit) << c.clock << " " << c.move_time;
+        EXPECT_EQ(search.time_allotment, c.allotment) << c.clock << " " << c.move_time;
+        EXPECT_EQ(search.time_hard_limit, c.hard_limit) << c.clock << " " << c.move_time;
     }
     // Pondering keeps to its endless clock whatever the fixed time.
     start_computation(1);
-    EXPECT_GT(time_allotment, 1000000);
+    EXPECT_GT(search.time_allotment, 1000000);
     move_time_ms = 0;
     time_left = 30000;
 }
 
 TEST(Driver, ComputationStartsFromCleanCounters) {
-    node_count = qnode_count = 123;
+    search.node_count = search.qnode_count = 123;
     eval_count = 7;
-    abort_search = 1;
-    iteration_depth = 9;
-    iteration_score[0] = 55;
+    search.abort_search = 1;
+    search.iteration_depth = 9;
+    search.iteration_score[0] = 55;
     start_computation(0);
-    EXPECT_EQ(node_count, 0u);
-    EXPECT_EQ(qnode_count, 0u);
+    EXPECT_EQ(search.node_count, 0u);
+    EXPECT_EQ(search.qnode_count, 0u);
     EXPECT_EQ(eval_count, 0);
-    EXPECT_EQ(abort_search, 0);
-    EXPECT_EQ(iteration_depth, 0);
-    EXPECT_EQ(iteration_score[0], 0);
+    EXPECT_EQ(search.abort_search, 0);
+    EXPECT_EQ(search.iteration_depth, 0);
+    EXPECT_EQ(search.iteration_score[0], 0);
 }
 
 TEST(Driver, IterationsLeaveALegalMoveOfThisPosition) {
@@ -100,33 +101,33 @@ TEST(Driver, IterationsLeaveALegalMoveOfThisPosition) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), 0);
     start_computation(0);
     run_iterations(2, 0);
-    ASSERT_NE(pv_moves[0][0], NO_MOVE);
+    ASSERT_NE(search.pv_moves[0][0], NO_MOVE);
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K2R b - - 0 1"), 0);
     start_computation(0);
     run_iterations(0, 0);
-    EXPECT_EQ(iteration_depth, 1);
-    EXPECT_EQ(move_side(pv_moves[0][0]), BLACK);
-    EXPECT_EQ(move_piece(pv_moves[0][0]), KING);
+    EXPECT_EQ(search.iteration_depth, 1);
+    EXPECT_EQ(move_side(search.pv_moves[0][0]), BLACK);
+    EXPECT_EQ(move_piece(search.pv_moves[0][0]), KING);
 
     // A mate in one ends the iterations at depth 1 even with no depth limit to speak of.
     ASSERT_GE(setup_position("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"), 0);
     start_computation(0);
     run_iterations(1000, 0);
-    EXPECT_EQ(iteration_depth, 1);
-    EXPECT_EQ(iteration_score[1], 31999);
+    EXPECT_EQ(search.iteration_depth, 1);
+    EXPECT_EQ(search.iteration_score[1], 31999);
     post_enabled = post;
 }
 
 TEST(Driver, PrintPvFollowsEveryMoveWithABlank) {
-    pv_length[0] = 0;
+    search.pv_length[0] = 0;
     testing::internal::CaptureStdout();
     print_pv();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-    pv_moves[0][0] = with_to(move_base(12, PAWN, WHITE), 28);
-    pv_moves[0][1] = with_to(move_base(52, PAWN, BLACK), 36);
-    pv_moves[0][2] = with_to(move_base(6, KNIGHT, WHITE), 21);
-    pv_length[0] = 3;
+    search.pv_moves[0][0] = with_to(move_base(12, PAWN, WHITE), 28);
+    search.pv_moves[0][1] = with_to(move_base(52, PAWN, BLACK), 36);
+    search.pv_moves[0][2] = with_to(move_base(6, KNIGHT, WHITE), 21);
+    search.pv_length[0] = 3;
     testing::internal::CaptureStdout();
     print_pv();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "e2e4 e7e5 g1f3 ");
