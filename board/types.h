@@ -102,11 +102,12 @@ struct Position {
     uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
 };
 
-// The game position. setup_position replaces it and make_move changes it; the searches,
-// perft and the tests restore the fields make_move leaves behind by hand after each move
-// they try, the evasion generator lifts the king off its square for a moment, and the
-// game record hands the move to the other side and stores the key when a move is played
-// for good.
+// The game position. setup_position replaces it; make_move changes it and
+// take_back_move (with the undo record) restores it, which the searches and perft do for
+// every move they try. Besides those, the game record hands the move to the other side
+// and stores the key when a move is played for good, the search stores the key of each
+// node in key_history, and the evasion generator lifts the king off its square for a
+// moment and puts it back.
 inline Position board;
 
 constexpr Bitboard occupancy_of(const Position& p) { return p.side_sets[0] | p.side_sets[1]; }

@@ -18,24 +18,15 @@ Move mv(const char* from, const char* to, PieceKind piece, Side side, PieceKind 
                           promotion);
 }
 
-// Plays a move and takes it back both ways, by the undo record and by playing it again,
-// and checks each time that the board is exactly as before.
+// Plays a move and takes it back by the undo record, and checks that the board is
+// exactly as before.
 void play_and_take_back(Side s, Move m) {
     static Position before;
     before = board;
     const MoveUndo undo = undo_record();
     make_move(s, m);
     take_back_move(s, m, undo);
-    EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << "move " << m << " by the record";
-
-    const int flags = board.castle_ep_flags, counter = board.game_counter,
-              balance = board.material_balance;
-    make_move(s, m);
-    make_move(s, m);
-    board.castle_ep_flags = flags;
-    board.game_counter = counter;
-    board.material_balance = balance;
-    EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << "move " << m << " played again";
+    EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << "move " << m;
 }
 
 TEST(MakeMove, DoubleStepsSetTheEnPassantSquare) {
