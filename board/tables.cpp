@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "search/transposition.h"
-
 int8_t low_bit16[65536];
 uint8_t bit_count16[65536];
 uint64_t zobrist_keys[4096];
@@ -184,11 +182,6 @@ void init_tables() {
         uint64_t low = next_random32();
         zobrist_keys[i] = (high << 32) | low;
     }
-    // The process's static storage starts zeroed, so the first build has nothing to clear;
-    // writing 48 MiB of zeros would only make every page resident at start-up.
-    static bool built_before = false;
-    if (built_before) clear_transposition_tables();
-    built_before = true;
     for (Square q = 0; q < 64; q++) square_bit[q] = Bitboard(1) << q;
     // The pawn and step tables are built by OR-ing squares in, so they start empty.
     memset(pawn_push_mask, 0, sizeof pawn_push_mask);

@@ -44,7 +44,8 @@ extern int castle_keep_mask[64];
 extern int knight_square_bonus[64];  // 6 * (knight destinations) - 6
 extern int king_square_bonus[64];    // knight destinations rounded down to even
 
-// Builds every table except the two square bonuses, and zeroes the transposition tables.
+// Builds every table except the two square bonuses. Calling it again builds the same
+// tables; the search's tables are their owner's to clear.
 void init_tables();
 // Builds knight_square_bonus and king_square_bonus; start-up runs it after the book load.
 void init_square_bonus_tables();

@@ -1,5 +1,6 @@
 // The two direct-mapped tables of the search: score bounds by position and depth, and
-// best moves by position. Zeroed once at start-up and never cleared.
+// best moves by position. Static storage, so zero at start; clear_transposition_tables
+// empties them again (a new game, a benchmark position).
 #pragma once
 #include "board/tables.h"
 
