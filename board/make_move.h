@@ -1,5 +1,6 @@
 // Playing a move on the board, and taking it back.
 #pragma once
+#include "board/board_ok.h"
 #include "board/tables.h"
 
 // Plays m for side s (the move's own side field is not read), keeping the sets, king
@@ -95,6 +96,7 @@ inline void make_move(Side s, Move m) {
         default:
             break;
     }
+    require_board_ok("make_move");
 }
 
 inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
@@ -138,4 +140,5 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
     board.game_counter = undo.game_counter;
     board.material_balance = undo.material_balance;
     board.position_key = undo.position_key;
+    require_board_ok("take_back_move");
 }

@@ -43,12 +43,12 @@ int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pin
 
     const Bitboard pawns = board.piece_sets[PAWN] & own;
     const int ep = ep_square(board.castle_ep_flags);
-    const int last_rank = side == WHITE ? 6 : 1;  // the rank before promotion
+    const int promoting_rank = rank_before_promotion(side);
 
     for (Bitboard set = pawns & free; set;) {
         const Square s = pop_lowest_square(set);
         Bitboard captures = pawn_capture_mask[0][side][s] & opp;
-        if (rank_of(s) == last_rank) {
+        if (rank_of(s) == promoting_rank) {
             add_moves(list, count, queen_promotion_base(s, side), captures,
                       pawn_push_mask[side][s] & empty);
             continue;
@@ -79,7 +79,7 @@ int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pin
                 break;
             }
         }
-        if (rank_of(s) == last_rank)
+        if (rank_of(s) == promoting_rank)
             add_moves(list, count, queen_promotion_base(s, side), captures, pushes);
         else
             add_moves(list, count, move_base(s, PAWN, side), captures, 0);

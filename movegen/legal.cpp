@@ -22,13 +22,13 @@ inline void add_castling(Move* list, int& count, Side side, Square rook, Bitboar
     if ((rights & castle_short_right(side)) && rook == short_corner) {
         const Square f = home + 1, g = home + 2;
         if ((rank_attacks(rook, occ) & square_bit[f]) && !(occ & square_bit[f]) &&
-            !square_attacked(side, f) && !square_attacked(side, g))
+            !square_attacked(f, side) && !square_attacked(g, side))
             list[count++] = with_to(move_base(home, KING, side), g);
     }
     if ((rights & castle_long_right(side)) && rook == long_corner) {
         const Square d = home - 1, c = home - 2;
         if ((rank_attacks(rook, occ) & square_bit[d]) && !(occ & square_bit[d]) &&
-            !square_attacked(side, d) && !square_attacked(side, c))
+            !square_attacked(d, side) && !square_attacked(c, side))
             list[count++] = with_to(move_base(home, KING, side), c);
     }
 }
@@ -58,7 +58,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     const Bitboard pawns = board.piece_sets[PAWN] & own;
     const int ep = ep_square(board.castle_ep_flags);
     const int start_rank = side == WHITE ? 1 : 6;
-    const int last_rank = side == WHITE ? 6 : 1;  // the rank before promotion
+    const int promoting_rank = rank_before_promotion(side);
     const int step = side == WHITE ? 8 : -8;
 
     // Unpinned pawns.
@@ -68,7 +68,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
         Bitboard captures = pawn_capture_mask[0][side][s] & opp;
         if (pushes && rank_of(s) == start_rank)
             pushes |= pawn_push_mask[side][s + step] & empty;
-        if (rank_of(s) == last_rank) {
+        if (rank_of(s) == promoting_rank) {
             add_pawn_promotions(list, count, s, side, captures, pushes);
             continue;
         }
@@ -102,7 +102,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
                 break;
             }
         }
-        if (rank_of(s) == last_rank)
+        if (rank_of(s) == promoting_rank)
             add_pawn_promotions(list, count, s, side, captures, pushes);
         else
             add_moves(list, count, move_base(s, PAWN, side), captures, pushes);

@@ -26,8 +26,8 @@ void clear_transposition_tables();
 inline uint64_t score_key(int depth, Side side) {
     // The depth is part of the key, so a bound is only ever seen at the depth it was
     // searched to and the probe needs no depth test.
-    return board.position_key ^ zobrist_keys[board.castle_ep_flags | 1024] ^
-           zobrist_keys[2048 + 2 * depth + side];
+    return board.position_key ^ zobrist_keys[flag_key_index(WHITE, board.castle_ep_flags)] ^
+           zobrist_keys[depth_key_index(depth, side)];
 }
 
 // 1 and the stored score and bound flag when the entry at the key's index was written by
