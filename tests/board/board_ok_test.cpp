@@ -4,6 +4,7 @@
 
 #include "board/board_ok.h"
 #include "board/fen.h"
+#include "board/make_move.h"
 #include "board/tables.h"
 
 namespace {
@@ -73,5 +74,15 @@ TEST(BoardOk, EachCorruptionIsCaught) {
         EXPECT_STREQ(fault, c.fault) << c.what;
     }
 }
+
+#if defined(QUORVANE_BOARD_CHECKS)
+// In the builds with the checks on, a move made on a corrupted board stops the program.
+TEST(BoardOkDeathTest, MakeMoveStopsOnACorruptedBoard) {
+    ASSERT_GE(setup_position(INITIAL_FEN), 0);
+    board.material_balance += 100;
+    const Move e2e4 = with_to(move_base(sq("e2"), PAWN, WHITE), sq("e4"));
+    EXPECT_DEATH(make_move(WHITE, e2e4), "board check failed after make_move");
+}
+#endif
 
 }  // namespace
