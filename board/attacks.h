@@ -14,7 +14,7 @@ Bitboard king_checkers(Square q, Side s);
 // 1 when any piece of side s ^ 1, pawns and king included, attacks q; else 0. Tests run
 // from the cheapest and stop at the first hit. Defined here: the generators ask it for
 // every square a king might step to.
-inline int square_attacked(Side s, Square q) {
+inline int square_attacked(Square q, Side s) {
     const Bitboard e = board.side_sets[s ^ 1];
     const Bitboard occ = occupancy_of(board);
     const Bitboard* p = board.piece_sets;

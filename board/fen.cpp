@@ -98,8 +98,10 @@ bool place_pieces(const char* placement) {
 // the generator never registers a castling move that would corrupt the board.
 void drop_impossible_castling() {
     struct Right { int flag; Side side; Square king, rook; };
-    static const Right rights[4] = {{64, WHITE, 4, 7}, {256, WHITE, 4, 0},
-                                    {128, BLACK, 60, 63}, {512, BLACK, 60, 56}};
+    static const Right rights[4] = {{CASTLE_SHORT_WHITE, WHITE, KING_HOME_WHITE, 7},
+                                    {CASTLE_LONG_WHITE, WHITE, KING_HOME_WHITE, 0},
+                                    {CASTLE_SHORT_BLACK, BLACK, KING_HOME_BLACK, 63},
+                                    {CASTLE_LONG_BLACK, BLACK, KING_HOME_BLACK, 56}};
     for (const Right& r : rights) {
         const Bitboard own = board.side_sets[r.side];
         const bool king_home = own & board.piece_sets[KING] & square_bit[r.king];
@@ -155,7 +157,7 @@ int setup_position(const char* text) {
     board.side_to_move = side[0] == 'b' ? BLACK : WHITE;
     // The side not to move must not stand in check: its king could be taken.
     const Side waiting = board.side_to_move ^ 1;
-    ok = ok && !square_attacked(waiting, board.king_square[waiting]);
+    ok = ok && !square_attacked(board.king_square[waiting], waiting);
     ok = ok && material_possible(WHITE) && material_possible(BLACK);
     ok = ok && half_moves >= 0 && half_moves <= MAX_HALF_MOVE_CLOCK &&
          2 * (full_moves - 1) + board.side_to_move <= GAME_PLY_LIMIT;
@@ -166,10 +168,10 @@ int setup_position(const char* text) {
 
     board.castle_ep_flags = 0;
     for (const char* c = castling; *c; c++) {
-        if (*c == 'K') board.castle_ep_flags |= 64;
-        else if (*c == 'k') board.castle_ep_flags |= 128;
-        else if (*c == 'Q') board.castle_ep_flags |= 256;
-        else if (*c == 'q') board.castle_ep_flags |= 512;
+        if (*c == 'K') board.castle_ep_flags |= CASTLE_SHORT_WHITE;
+        else if (*c == 'k') board.castle_ep_flags |= CASTLE_SHORT_BLACK;
+        else if (*c == 'Q') board.castle_ep_flags |= CASTLE_LONG_WHITE;
+        else if (*c == 'q') board.castle_ep_flags |= CASTLE_LONG_BLACK;
     }
     drop_impossible_castling();
     if (en_passant[0] >= 'a' && en_passant[0] <= 'h' && en_passant[1] >= '1' && en_passant[1] <= '8') {
@@ -216,10 +218,10 @@ void position_to_fen(char* out, size_t size) {
     char rights[5];
     int r = 0;
     const int flags = board.castle_ep_flags;
-    if (flags & 64) rights[r++] = 'K';
-    if (flags & 256) rights[r++] = 'Q';
-    if (flags & 128) rights[r++] = 'k';
-    if (flags & 512) rights[r++] = 'q';
+    if (flags & CASTLE_SHORT_WHITE) rights[r++] = 'K';
+    if (flags & CASTLE_LONG_WHITE) rights[r++] = 'Q';
+    if (flags & CASTLE_SHORT_BLACK) rights[r++] = 'k';
+    if (flags & CASTLE_LONG_BLACK) rights[r++] = 'q';
     if (!r) rights[r++] = '-';
     rights[r] = 0;
 

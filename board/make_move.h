@@ -1,12 +1,11 @@
 // Playing a move on the board, and taking it back.
 #pragma once
+#include "board/board_ok.h"
 #include "board/tables.h"
 
 // Plays m for side s (the move's own side field is not read), keeping the sets, king
 // squares, key, material, rights, en-passant square and game counter up to date. The
-// move is trusted. Playing the same move again with the same side takes back everything
-// except castle_ep_flags, game_counter and material_balance, which the caller saves
-// before the move and stores back after the second call.
+// move is trusted. take_back_move, with the undo record saved before, reverses it.
 inline void make_move(Side s, Move m);
 
 // The fields a move changes that cannot be worked out again from the move itself; saved
@@ -24,8 +23,7 @@ inline MoveUndo undo_record() {
 }
 
 // Takes back m, just played by make_move for side s, from the record saved before it:
-// the same board as playing the move a second time and storing back the three fields,
-// with less work (the key is stored back rather than computed again).
+// the sets and king square are moved back, the recorded fields stored back.
 inline void take_back_move(Side s, Move m, const MoveUndo& undo);
 
 // Both are defined here so that the searches, which make and take back a move at every
@@ -76,8 +74,7 @@ inline void make_move(Side s, Move m) {
             board.game_counter &= PLY_MASK;
             break;
         case KING:
-            // The second call, which takes the move back, finds the king on `to`.
-            board.king_square[s] = board.king_square[s] == from ? to : from;
+            board.king_square[s] = to;
             board.castle_ep_flags &= ~castle_rights_of(s);
             if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
                 Square rook_from, rook_to;
@@ -99,6 +96,7 @@ inline void make_move(Side s, Move m) {
         default:
             break;
     }
+    require_board_ok("make_move");
 }
 
 inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
@@ -142,6 +140,7 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
     board.game_counter = undo.game_counter;
     board.material_balance = undo.material_balance;
     board.position_key = undo.position_key;
+    require_board_ok("take_back_move");
 }
 
 // Passes the turn: the null move, which moves no piece. The en-passant square lapses and

@@ -4,11 +4,9 @@
 
 #include <cstring>
 
-#include "search/transposition.h"
-
 int8_t low_bit16[65536];
 uint8_t bit_count16[65536];
-uint64_t zobrist_keys[4096];
+uint64_t zobrist_keys[ZOBRIST_KEY_COUNT];
 Bitboard square_bit[64];
 Bitboard diagonal_mask[64];
 Bitboard anti_diagonal_mask[64];
@@ -179,16 +177,11 @@ void init_tables() {
         bit_count16[i] = (uint8_t)count;
     }
     seed_key_generator();
-    for (int i = 0; i < 4096; i++) {
+    for (int i = 0; i < ZOBRIST_KEY_COUNT; i++) {
         uint64_t high = next_random32();
         uint64_t low = next_random32();
         zobrist_keys[i] = (high << 32) | low;
     }
-    // The process's static storage starts zeroed, so the first build has nothing to clear;
-    // writing 48 MiB of zeros would only make every page resident at start-up.
-    static bool built_before = false;
-    if (built_before) clear_transposition_tables();
-    built_before = true;
     for (Square q = 0; q < 64; q++) square_bit[q] = Bitboard(1) << q;
     // The pawn and step tables are built by OR-ing squares in, so they start empty.
     memset(pawn_push_mask, 0, sizeof pawn_push_mask);
@@ -201,11 +194,11 @@ void init_tables() {
         anti_diagonal_mask[q] = line_ray(ANTI_DIAGONAL_LINE, q, 0, 0) | square_bit[q];
     }
     // A rook leaving or lost on its corner takes that corner's castling right with it.
-    for (Square q = 0; q < 64; q++) castle_keep_mask[q] = 1023;
-    castle_keep_mask[0] = 1023 & ~castle_long_right(WHITE);
-    castle_keep_mask[7] = 1023 & ~castle_short_right(WHITE);
-    castle_keep_mask[56] = 1023 & ~castle_long_right(BLACK);
-    castle_keep_mask[63] = 1023 & ~castle_short_right(BLACK);
+    for (Square q = 0; q < 64; q++) castle_keep_mask[q] = CASTLE_EP_FIELDS;
+    castle_keep_mask[0] = CASTLE_EP_FIELDS & ~castle_long_right(WHITE);
+    castle_keep_mask[7] = CASTLE_EP_FIELDS & ~castle_short_right(WHITE);
+    castle_keep_mask[56] = CASTLE_EP_FIELDS & ~castle_long_right(BLACK);
+    castle_keep_mask[63] = CASTLE_EP_FIELDS & ~castle_short_right(BLACK);
     memset(king_attacks, 0, sizeof king_attacks);
     memset(knight_attacks, 0, sizeof knight_attacks);
     build_line_table(RANK_LINE);

@@ -8,10 +8,21 @@
 extern int8_t low_bit16[65536];
 // Number of set bits of a 16-bit value.
 extern uint8_t bit_count16[65536];
-// 4096 random keys: piece keys at side * 512 + kind * 64 + square, flag keys with white
-// to move at 1024 + castle_ep_flags, with black at 3072 + castle_ep_flags, and the
-// depth-and-side keys of the score table at 2048 + 2 * depth + side.
-extern uint64_t zobrist_keys[4096];
+// The random keys, and where each kind of key sits among them: piece keys by side, kind
+// and square; the keys of castle_ep_flags with white to move from FLAG_KEYS_WHITE, with
+// black to move FLAG_KEYS_BLACK; and the depth-and-side keys of the score table from
+// DEPTH_KEYS (which reach into black's flag keys for depths of 512 and more).
+constexpr int ZOBRIST_KEY_COUNT = 4096;
+constexpr int FLAG_KEYS_WHITE = 1024;
+constexpr int DEPTH_KEYS = 2048;
+constexpr int FLAG_KEYS_BLACK = 3072;
+constexpr int piece_key_index(Side s, PieceKind k, Square q) { return s * 512 + k * 64 + q; }
+// castle_ep_flags stays below 1024, so the OR is the sum.
+constexpr int flag_key_index(Side s, int flags) {
+    return (s == WHITE ? FLAG_KEYS_WHITE : FLAG_KEYS_BLACK) | flags;
+}
+constexpr int depth_key_index(int depth, Side s) { return DEPTH_KEYS + 2 * depth + s; }
+extern uint64_t zobrist_keys[ZOBRIST_KEY_COUNT];
 extern Bitboard square_bit[64];
 // The a1-h8-direction (steps of 9) and a8-h1-direction (steps of 7) diagonals through a
 // square, the square included.
@@ -44,7 +55,8 @@ extern int castle_keep_mask[64];
 extern int knight_square_bonus[64];  // 6 * (knight destinations) - 6
 extern int king_square_bonus[64];    // knight destinations rounded down to even
 
-// Builds every table except the two square bonuses, and zeroes the transposition tables.
+// Builds every table except the two square bonuses. Calling it again builds the same
+// tables; the search's tables are their owner's to clear.
 void init_tables();
 // Builds knight_square_bonus and king_square_bonus; start-up runs it after the book load.
 void init_square_bonus_tables();
@@ -135,7 +147,7 @@ inline Square pop_lowest_square(Bitboard& b) {
 // The key of the position with side s to move: pieces, side, castling rights and the
 // en-passant square. Stored in key_history and used by the best-move table.
 inline uint64_t history_key(Side s) {
-    return board.position_key ^ zobrist_keys[(s << 11) | board.castle_ep_flags | 1024];
+    return board.position_key ^ zobrist_keys[flag_key_index(s, board.castle_ep_flags)];
 }
 
-inline uint64_t piece_key(Side s, PieceKind k, Square q) { return zobrist_keys[s * 512 + k * 64 + q]; }
+inline uint64_t piece_key(Side s, PieceKind k, Square q) { return zobrist_keys[piece_key_index(s, k, q)]; }

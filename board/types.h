@@ -42,6 +42,8 @@ constexpr Move NO_MOVE = 0;
 
 constexpr int file_of(Square q) { return q & 7; }
 constexpr int rank_of(Square q) { return q >> 3; }
+// The rank (0..7) a pawn of side s promotes from: its next step reaches the last rank.
+constexpr int rank_before_promotion(Side s) { return s == WHITE ? 6 : 1; }
 
 // Move fields: from 0-5, to 6-11, promotion 12-14, moving kind 15-17, mover's side 18,
 // captured kind 19-21.
@@ -64,12 +66,22 @@ constexpr Move with_promotion(Move m, PieceKind p) { return m | (p << 12); }
 
 // castle_ep_flags: the en-passant square in bits 0-5 (0 = none), then the rights.
 constexpr int EP_SQUARE_MASK = 63;
-constexpr int CASTLE_SHORT_WHITE = 64;  // king-side right of side s: 64 << s
-constexpr int CASTLE_LONG_WHITE = 256;  // queen-side right of side s: 256 << s
-constexpr int CASTLE_RIGHTS = 960;      // all four rights, en-passant square dropped
+constexpr int CASTLE_SHORT_WHITE = 64;   // king-side right of side s: 64 << s
+constexpr int CASTLE_SHORT_BLACK = 128;
+constexpr int CASTLE_LONG_WHITE = 256;   // queen-side right of side s: 256 << s
+constexpr int CASTLE_LONG_BLACK = 512;
+// All four rights, en-passant square dropped.
+constexpr int CASTLE_RIGHTS = CASTLE_SHORT_WHITE | CASTLE_SHORT_BLACK | CASTLE_LONG_WHITE |
+                              CASTLE_LONG_BLACK;
+// Every bit castle_ep_flags uses.
+constexpr int CASTLE_EP_FIELDS = CASTLE_RIGHTS | EP_SQUARE_MASK;
 constexpr int castle_short_right(Side s) { return CASTLE_SHORT_WHITE << s; }
 constexpr int castle_long_right(Side s) { return CASTLE_LONG_WHITE << s; }
-constexpr int castle_rights_of(Side s) { return 320 << s; }
+constexpr int castle_rights_of(Side s) { return castle_short_right(s) | castle_long_right(s); }
+// The king's square while it may still castle; the rooks stand three files to its right
+// (king side) and four to its left (queen side).
+constexpr Square KING_HOME_WHITE = 4;
+constexpr Square KING_HOME_BLACK = 60;
 constexpr Square ep_square(int flags) { return flags & EP_SQUARE_MASK; }
 
 // game_counter: the ply in bits 0-10, the fifty-move clock above. Playing a move adds
@@ -81,12 +93,16 @@ constexpr int game_ply(int counter) { return counter & PLY_MASK; }
 constexpr int fifty_clock(int counter) { return counter >> 11; }
 constexpr int full_move_number(int counter) { return ((counter >> 1) & 1023) + 1; }
 
+// The plies a search line can reach from the root: the move lists and every per-ply
+// table have this many rows.
+constexpr int MAX_PLY = 64;
+
 // One entry per value of the ply field.
 constexpr int KEY_HISTORY_SIZE = 2048;
 // The last ply a game can reach. Beyond it a search, which goes up to 63 plies deeper and
 // makes moves there, would run out of the 11-bit ply field and of key_history, so the
 // game refuses further moves and no position is set up past it.
-constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 65;
+constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - MAX_PLY - 1;
 
 // The one board state. The game and the search both work on this single instance; the
 // search plays its moves on it and takes them back, so it is left as it was found.
@@ -102,11 +118,12 @@ struct Position {
     uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
 };
 
-// The game position. setup_position replaces it and make_move changes it; the searches,
-// perft and the tests restore the fields make_move leaves behind by hand after each move
-// they try, the evasion generator lifts the king off its square for a moment, and the
-// game record hands the move to the other side and stores the key when a move is played
-// for good.
+// The game position. setup_position replaces it; make_move changes it and
+// take_back_move (with the undo record) restores it, which the searches and perft do for
+// every move they try. Besides those, the game record hands the move to the other side
+// and stores the key when a move is played for good, the search stores the key of each
+// node in key_history, and the evasion generator lifts the king off its square for a
+// moment and puts it back.
 inline Position board;
 
 constexpr Bitboard occupancy_of(const Position& p) { return p.side_sets[0] | p.side_sets[1]; }

@@ -5,25 +5,42 @@
 
 #include "board/attacks.h"
 #include "board/tables.h"
+#include "movegen/lines.h"
 
 namespace {
 
+// ---- The weights ----
 // Each attacked square next to the enemy king is worth this much, for every piece kind.
 constexpr int KING_ZONE_WEIGHT = 16;
 // A pawn with no own pawn beside it or diagonally behind it cannot be defended by one.
 constexpr int ISOLATED_PAWN_PENALTY = 33;
+// A pawn that may step onto a free square in front of it.
+constexpr int PAWN_FREE_STEP = 8;
+// Each own pawn a pawn defends.
+constexpr int PAWN_DEFENDS_PAWN = 4;
+// Each square a piece reaches (its mobility), by kind; a pinned slider counts only the
+// squares of its pin line.
+constexpr int QUEEN_MOBILITY = 1;
+constexpr int ROOK_MOBILITY = 4;
+constexpr int BISHOP_MOBILITY = 8;
+constexpr int PINNED_SLIDER_MOBILITY = 1;
 // A lone knight or bishop cannot mate: treat the side as having nothing to play for.
 constexpr int LONE_MINOR_SCORE = -200;
-
-// The squares a pinned slider reaches along the one line it shares with its king: the
-// only squares it may still move to.
-Bitboard pin_line_attacks(PieceKind kind, Square q, Square king, Bitboard occ) {
-    if (rank_of(q) == rank_of(king)) return moves_on_lines(kind) ? rank_attacks(q, occ) : 0;
-    if (file_of(q) == file_of(king)) return moves_on_lines(kind) ? file_attacks(q, occ) : 0;
-    if (!moves_on_diagonals(kind)) return 0;
-    if (diagonal_mask[q] & square_bit[king]) return diagonal_attacks(q, occ);
-    return anti_diagonal_attacks(q, occ);
-}
+// The weight of the army a side has besides king and pawns (see evaluate_side), and
+// the range of the opponent's weight in which a king is worth its central squares:
+// KING_ACTIVITY_SCALE - weight times king_square_bonus.
+constexpr int KNIGHT_WEIGHT = 1;
+constexpr int BISHOP_WEIGHT = 1;
+constexpr int ROOK_WEIGHT = 2;
+constexpr int QUEEN_WEIGHT = 4;
+// The weight of one knight or one bishop and nothing else.
+constexpr int LONE_MINOR_WEIGHT = KNIGHT_WEIGHT;
+static_assert(KNIGHT_WEIGHT == BISHOP_WEIGHT, "a lone minor is told by its weight alone");
+constexpr int KING_ACTIVITY_LEAST_WEIGHT = 2;
+constexpr int KING_ACTIVITY_MOST_WEIGHT = 5;
+constexpr int KING_ACTIVITY_SCALE = 6;
+// The rank weight of a pawn (pawn_rank_factor, below) and knight_square_bonus and
+// king_square_bonus (board/tables.cpp) are the remaining weights.
 
 // The side's own pieces pinned to its king by opposing sliders.
 Bitboard pins_of(Side side) { return pin_set(board.king_square[side], side ^ 1); }
@@ -97,10 +114,10 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     const Bitboard file_pinned_pawns = own_pawns & pinned & file_mask(own_king);
     const Bitboard pushes = forward(unpinned_pawns | file_pinned_pawns, white) & empty;
     const Bitboard pressed = occupied & zone;
-    int pawn_sum = 8 * count_of<HARDWARE_COUNT>(pushes);
+    int pawn_sum = PAWN_FREE_STEP * count_of<HARDWARE_COUNT>(pushes);
     pawn_sum += KING_ZONE_WEIGHT * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & pressed) +
                                     count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & pressed));
-    pawn_sum += 4 * (count_of<HARDWARE_COUNT>(left_captures(unpinned_pawns, white) & own_pawns) +
+    pawn_sum += PAWN_DEFENDS_PAWN * (count_of<HARDWARE_COUNT>(left_captures(unpinned_pawns, white) & own_pawns) +
                      count_of<HARDWARE_COUNT>(right_captures(unpinned_pawns, white) & own_pawns));
     for (int r = 2; r < 8; r++)
         pawn_sum += pawn_rank_factor(r) * count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
@@ -118,10 +135,10 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
         v += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(att & zone);
         bool front_empty = (pawn_push_mask[side][s] & occupied) == 0;
         if (!(pinned & square_bit[s])) {
-            v += 4 * count_of<HARDWARE_COUNT>(att & own_pawns);
-            if (front_empty) v += 8;
+            v += PAWN_DEFENDS_PAWN * count_of<HARDWARE_COUNT>(att & own_pawns);
+            if (front_empty) v += PAWN_FREE_STEP;
         } else if (file_of(s) == file_of(own_king) && front_empty) {
-            v += 8;
+            v += PAWN_FREE_STEP;
         }
         pawn_sum += v;
     }
@@ -131,7 +148,7 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     // the squares around the enemy king.
     for (Bitboard knights = board.piece_sets[KNIGHT] & own; knights;) {
         Square s = pop_lowest_square(knights);
-        piece_weight += 1;
+        piece_weight += KNIGHT_WEIGHT;
         score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(knight_attacks[s] & zone);
         if (!(pinned & square_bit[s])) score += knight_square_bonus[s];
     }
@@ -142,8 +159,9 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     for (Bitboard queens = board.piece_sets[QUEEN] & own & ~pinned; queens;) {
         Square s = pop_lowest_square(queens);
         Bitboard a = queen_attacks(s, o1);
-        piece_weight += 4;
-        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + count_of<HARDWARE_COUNT>(a);
+        piece_weight += QUEEN_WEIGHT;
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) +
+                 QUEEN_MOBILITY * count_of<HARDWARE_COUNT>(a);
     }
 
     // A bishop also x-rays the heavier enemy pieces: they must move away from it.
@@ -152,8 +170,9 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     for (Bitboard bishops = board.piece_sets[BISHOP] & own & ~pinned; bishops;) {
         Square s = pop_lowest_square(bishops);
         Bitboard a = bishop_attacks(s, o2);
-        piece_weight += 1;
-        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + 8 * count_of<HARDWARE_COUNT>(a);
+        piece_weight += BISHOP_WEIGHT;
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) +
+                 BISHOP_MOBILITY * count_of<HARDWARE_COUNT>(a);
     }
 
     // Rooks see through the enemy queen and through each other, so doubled rooks count
@@ -163,8 +182,9 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     for (Bitboard rooks = free_rooks; rooks;) {
         Square s = pop_lowest_square(rooks);
         Bitboard a = rook_attacks(s, o3);
-        piece_weight += 2;
-        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) + 4 * count_of<HARDWARE_COUNT>(a);
+        piece_weight += ROOK_WEIGHT;
+        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) +
+                 ROOK_MOBILITY * count_of<HARDWARE_COUNT>(a);
     }
 
     // A pinned slider still presses on the king zone, but its mobility is only the line
@@ -180,20 +200,21 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
                                                                     : QUEEN;
         Bitboard a;
         if (kind == BISHOP) {
-            piece_weight += 1;
+            piece_weight += BISHOP_WEIGHT;
             a = bishop_attacks(s, o4);
         } else if (kind == ROOK) {
-            piece_weight += 2;
+            piece_weight += ROOK_WEIGHT;
             a = rook_attacks(s, o4);
         } else {
-            piece_weight += 4;
+            piece_weight += QUEEN_WEIGHT;
             a = queen_attacks(s, o4);
         }
         score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone);
-        score += count_of<HARDWARE_COUNT>(pin_line_attacks(kind, s, own_king, o4));
+        score += PINNED_SLIDER_MOBILITY *
+                 count_of<HARDWARE_COUNT>(pinned_slider_targets(kind, s, own_king, o4));
     }
 
-    if (piece_weight == 1 && own_pawns == 0) return LONE_MINOR_SCORE;
+    if (piece_weight == LONE_MINOR_WEIGHT && own_pawns == 0) return LONE_MINOR_SCORE;
     return score;
 }
 
@@ -247,7 +268,9 @@ int evaluate_with_pins(Side side, Bitboard pins[2]) {
     // With the opponent down to a few pieces the king comes out to fight: the fewer
     // pieces left against it (weight 5 down to 2), the more a central king is worth.
     // Below weight 2 or from weight 6 on there is no such term.
-    if (b_weight >= 2 && b_weight <= 5) w += (6 - b_weight) * king_square_bonus[board.king_square[WHITE]];
-    if (w_weight >= 2 && w_weight <= 5) b += (6 - w_weight) * king_square_bonus[board.king_square[BLACK]];
+    if (b_weight >= KING_ACTIVITY_LEAST_WEIGHT && b_weight <= KING_ACTIVITY_MOST_WEIGHT)
+        w += (KING_ACTIVITY_SCALE - b_weight) * king_square_bonus[board.king_square[WHITE]];
+    if (w_weight >= KING_ACTIVITY_LEAST_WEIGHT && w_weight <= KING_ACTIVITY_MOST_WEIGHT)
+        b += (KING_ACTIVITY_SCALE - w_weight) * king_square_bonus[board.king_square[BLACK]];
     return side == WHITE ? w - b : b - w;
 }

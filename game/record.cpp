@@ -135,7 +135,7 @@ int play_move(Move move) {
     uint64_t rule_key = key;
     if (ep_square(board.castle_ep_flags) && !en_passant_playable())
         rule_key = board.position_key ^
-                   zobrist_keys[(s << 11) | (board.castle_ep_flags & CASTLE_RIGHTS) | 1024];
+                   zobrist_keys[flag_key_index(s, board.castle_ep_flags & CASTLE_RIGHTS)];
     committed_key[ply] = key;
     repetition_key[ply] = rule_key;
 

@@ -50,7 +50,7 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
     const Bitboard knights = board.piece_sets[KNIGHT];
     const Bitboard diagonal_movers = board.piece_sets[BISHOP] | board.piece_sets[QUEEN];
     const Bitboard line_movers = board.piece_sets[ROOK] | board.piece_sets[QUEEN];
-    const int last_rank = side == WHITE ? 6 : 1;  // the rank before promotion
+    const int promoting_rank = rank_before_promotion(side);
 
     // Captures of the checker by every piece that reaches it, the king excepted.
     {
@@ -64,7 +64,7 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
         while (capturers) {
             const Square c = pop_lowest_square(capturers);
             const PieceKind kind = piece_at(c);
-            if (kind == PAWN && rank_of(c) == last_rank)
+            if (kind == PAWN && rank_of(c) == promoting_rank)
                 add_pawn_promotions(list, count, c, side, checkers, 0);
             else
                 list[count++] = with_captured(with_to(move_base(c, kind, side), checker), taken);
@@ -105,7 +105,7 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
         const int b = x - step;
         if (b < 0 || b > 63) continue;
         if (pawns & movable & square_bit[b]) {
-            if (rank_of(b) == last_rank)
+            if (rank_of(b) == promoting_rank)
                 add_pawn_promotions(list, count, b, side, 0, square_bit[x]);
             else
                 list[count++] = with_to(move_base(b, PAWN, side), x);

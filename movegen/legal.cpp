@@ -6,8 +6,7 @@
 
 #include "board/attacks.h"
 #include "movegen/evasions.h"
-#include "movegen/lines.h"
-#include "movegen/move_list.h"
+#include "movegen/pins.h"
 
 namespace {
 
@@ -17,18 +16,18 @@ namespace {
 // never comes here. The knight's square on the long side may be attacked, only empty.
 inline void add_castling(Move* list, int& count, Side side, Square rook, Bitboard occ,
                          int rights) {
-    const Square home = side == WHITE ? 4 : 60;
+    const Square home = side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK;
     const Square short_corner = home + 3, long_corner = home - 4;
     if ((rights & castle_short_right(side)) && rook == short_corner) {
         const Square f = home + 1, g = home + 2;
         if ((rank_attacks(rook, occ) & square_bit[f]) && !(occ & square_bit[f]) &&
-            !square_attacked(side, f) && !square_attacked(side, g))
+            !square_attacked(f, side) && !square_attacked(g, side))
             list[count++] = with_to(move_base(home, KING, side), g);
     }
     if ((rights & castle_long_right(side)) && rook == long_corner) {
         const Square d = home - 1, c = home - 2;
         if ((rank_attacks(rook, occ) & square_bit[d]) && !(occ & square_bit[d]) &&
-            !square_attacked(side, d) && !square_attacked(side, c))
+            !square_attacked(d, side) && !square_attacked(c, side))
             list[count++] = with_to(move_base(home, KING, side), c);
     }
 }
@@ -39,114 +38,70 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     Move* list = ply_moves[ply];
     int count = 0;
     ply_move_count[ply] = 0;
-
-    const Bitboard own = board.side_sets[side];
-    const Bitboard opp = board.side_sets[side ^ 1];
-    const Bitboard occ = own | opp;
-    const Bitboard empty = ~occ;
-    const Square king = board.king_square[side];
-    const Bitboard pinned = pin_set(king, side ^ 1);
-    const Bitboard free = own & ~pinned;
+    const GenSetup g = gen_setup(side, pin_set(board.king_square[side], side ^ 1));
 
     if (checkers)
-        return gen_check_evasions(checkers, ~pinned, side, king, list, ply_move_count[ply]);
+        return gen_check_evasions(checkers, ~g.pinned, side, g.king, list, ply_move_count[ply]);
 
     // King: each target must be unattacked. With the side not in check the king cannot
     // hide a target square from a slider behind itself, so the board is asked as it is.
-    add_safe_king_moves(list, count, king, side, king_attacks[king] & opp, king_attacks[king] & empty);
-
-    const Bitboard pawns = board.piece_sets[PAWN] & own;
-    const int ep = ep_square(board.castle_ep_flags);
-    const int start_rank = side == WHITE ? 1 : 6;
-    const int last_rank = side == WHITE ? 6 : 1;  // the rank before promotion
-    const int step = side == WHITE ? 8 : -8;
+    add_safe_king_moves(list, count, g.king, side, king_attacks[g.king] & g.opp,
+                        king_attacks[g.king] & g.empty);
 
     // Unpinned pawns.
-    for (Bitboard set = pawns & free; set;) {
+    const Bitboard pawns = board.piece_sets[PAWN] & g.own;
+    for (Bitboard set = pawns & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        Bitboard pushes = pawn_push_mask[side][s] & empty;
-        Bitboard captures = pawn_capture_mask[0][side][s] & opp;
-        if (pushes && rank_of(s) == start_rank)
-            pushes |= pawn_push_mask[side][s + step] & empty;
-        if (rank_of(s) == last_rank) {
+        const Bitboard pushes = pawn_pushes(g, s, side);
+        Bitboard captures = pawn_capture_mask[0][side][s] & g.opp;
+        if (rank_of(s) == g.promoting_rank) {
             add_pawn_promotions(list, count, s, side, captures, pushes);
             continue;
         }
-        if (ep && (pawn_capture_mask[0][side][s] & square_bit[ep]) &&
-            en_passant_legal(s, ep, side, king, occ))
-            captures |= square_bit[ep];
+        captures |= en_passant_target(g, s, side, pawn_capture_mask[0][side][s]);
         add_moves(list, count, move_base(s, PAWN, side), captures, pushes);
     }
 
-    // Pinned pawns move only along the pin: forward on a file, by the one capture on
-    // the pin's diagonal (the pinner itself, or en passant onto that diagonal).
-    for (Bitboard set = pawns & pinned; set;) {
+    // Pinned pawns, along their pins.
+    for (Bitboard set = pawns & g.pinned; set;) {
         const Square s = pop_lowest_square(set);
-        Bitboard pushes = 0, captures = 0;
-        const PinLine line = pin_line(s, king);
-        switch (line) {
-            case PIN_RANK:
-                continue;
-            case PIN_FILE:
-                pushes = pawn_push_mask[side][s] & empty;
-                if (pushes && rank_of(s) == start_rank)
-                    pushes |= pawn_push_mask[side][s + step] & empty;
-                break;
-            case PIN_DIAGONAL:
-            case PIN_ANTI_DIAGONAL: {
-                const int layer = line == PIN_DIAGONAL ? 1 : 2;
-                const Bitboard along_pin = pawn_capture_mask[layer][side][s];
-                captures = opp & along_pin;
-                if (ep && (along_pin & square_bit[ep]) && en_passant_legal(s, ep, side, king, occ))
-                    captures |= square_bit[ep];
-                break;
-            }
-        }
-        if (rank_of(s) == last_rank)
-            add_pawn_promotions(list, count, s, side, captures, pushes);
+        const PawnTargets t = pinned_pawn_targets(g, s, side);
+        if (rank_of(s) == g.promoting_rank)
+            add_pawn_promotions(list, count, s, side, t.captures, t.pushes);
         else
-            add_moves(list, count, move_base(s, PAWN, side), captures, pushes);
+            add_moves(list, count, move_base(s, PAWN, side), t.captures, t.pushes);
     }
 
     // Knights; a pinned knight can never stay on its line, so it has no moves.
-    for (Bitboard set = board.piece_sets[KNIGHT] & free; set;) {
+    for (Bitboard set = board.piece_sets[KNIGHT] & g.free; set;) {
         const Square s = pop_lowest_square(set);
         const Bitboard targets = knight_attacks[s];
-        add_moves(list, count, move_base(s, KNIGHT, side), targets & opp, targets & empty);
+        add_moves(list, count, move_base(s, KNIGHT, side), targets & g.opp, targets & g.empty);
     }
 
     // Rooks, each followed by the castling it enables.
     const int rights = board.castle_ep_flags & castle_rights_of(side);
-    for (Bitboard set = board.piece_sets[ROOK] & free; set;) {
+    for (Bitboard set = board.piece_sets[ROOK] & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        const Bitboard targets = rook_attacks(s, occ);
-        add_moves(list, count, move_base(s, ROOK, side), targets & opp, targets & empty);
-        if (rights) add_castling(list, count, side, s, occ, rights);
+        const Bitboard targets = rook_attacks(s, g.occ);
+        add_moves(list, count, move_base(s, ROOK, side), targets & g.opp, targets & g.empty);
+        if (rights) add_castling(list, count, side, s, g.occ, rights);
     }
 
-    for (Bitboard set = board.piece_sets[BISHOP] & free; set;) {
+    for (Bitboard set = board.piece_sets[BISHOP] & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        const Bitboard targets = bishop_attacks(s, occ);
-        add_moves(list, count, move_base(s, BISHOP, side), targets & opp, targets & empty);
+        const Bitboard targets = bishop_attacks(s, g.occ);
+        add_moves(list, count, move_base(s, BISHOP, side), targets & g.opp, targets & g.empty);
     }
 
-    for (Bitboard set = board.piece_sets[QUEEN] & free; set;) {
+    for (Bitboard set = board.piece_sets[QUEEN] & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        const Bitboard targets = queen_attacks(s, occ);
-        add_moves(list, count, move_base(s, QUEEN, side), targets & opp, targets & empty);
+        const Bitboard targets = queen_attacks(s, g.occ);
+        add_moves(list, count, move_base(s, QUEEN, side), targets & g.opp, targets & g.empty);
     }
 
-    // Pinned sliders keep to the pin line when they move along it: between the king
-    // and the pinner, or onto the pinner. A bishop pinned on a rank or file and a rook
-    // pinned on a diagonal are frozen.
-    const Bitboard sliders = board.piece_sets[BISHOP] | board.piece_sets[ROOK] |
-                             board.piece_sets[QUEEN];
-    for (Bitboard set = sliders & pinned; set;) {
-        const Square s = pop_lowest_square(set);
-        const PieceKind kind = piece_at(s);
-        const Bitboard targets = pinned_slider_targets(kind, s, king, occ);
-        add_moves(list, count, move_base(s, kind, side), targets & opp, targets & empty);
-    }
+    // Pinned sliders, along their pins.
+    add_pinned_slider_moves(list, count, g, side, g.empty);
 
     ply_move_count[ply] = count;
     return 0;

@@ -63,10 +63,10 @@ inline void add_safe_king_moves(Move* list, int& count, Square king, Side side,
     const Move base = move_base(king, KING, side);
     while (capture_targets) {
         const Square t = pop_lowest_square(capture_targets);
-        if (!square_attacked(side, t)) list[count++] = with_captured(with_to(base, t), piece_at(t));
+        if (!square_attacked(t, side)) list[count++] = with_captured(with_to(base, t), piece_at(t));
     }
     while (quiet_targets) {
         const Square t = pop_lowest_square(quiet_targets);
-        if (!square_attacked(side, t)) list[count++] = with_to(base, t);
+        if (!square_attacked(t, side)) list[count++] = with_to(base, t);
     }
 }

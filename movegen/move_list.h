@@ -3,13 +3,11 @@
 // list.
 #pragma once
 #include "board/tables.h"
-
-constexpr int PLY_LIMIT = 64;
 constexpr int MOVES_PER_PLY = 256;
 
 // Row p is the move list of ply p; ply 0 is shared by the game and the search root.
-extern Move ply_moves[PLY_LIMIT][MOVES_PER_PLY];
-extern int ply_move_count[PLY_LIMIT];
+extern Move ply_moves[MAX_PLY][MOVES_PER_PLY];
+extern int ply_move_count[MAX_PLY];
 
 // The kind on a square, by the fixed order pawn, knight, bishop, rook, queen, king;
 // EN_PASSANT (4) for an empty square, which is how a capture onto the empty en-passant

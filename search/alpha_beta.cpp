@@ -96,7 +96,7 @@ int order_key(Move move, Move killer) {
 // a history count does, and that only happens at a cutoff somewhere below, so the keys
 // are recomputed only when ordering.history_updates moved since the row was last brought
 // up to date.
-int order_keys[SEARCH_PLIES][MOVES_PER_PLY];
+int order_keys[MAX_PLY][MOVES_PER_PLY];
 
 // The keys of one node's moves, with what is needed to know when
 // they are stale, and how many of them are above zero. Keys are never negative, so once

@@ -7,10 +7,9 @@
 
 // The score of a mate at the root; a mate found at ply p scores MATE_SCORE - p.
 constexpr int MATE_SCORE = 32000;
-// The per-ply tables of the search hold this many plies. A node on the last of them, at
-// ply DEPTH_CEILING, is a leaf scored statically, and no iteration goes deeper than that.
-constexpr int SEARCH_PLIES = 64;
-constexpr int DEPTH_CEILING = SEARCH_PLIES - 1;
+// A node at ply DEPTH_CEILING, the last row of the per-ply tables, is a leaf scored
+// statically, and no iteration goes deeper than that.
+constexpr int DEPTH_CEILING = MAX_PLY - 1;
 
 // ---- Per computation: what one move computation counts, is limited by and finds ----
 // start_search_counters, at the start of each computation, zeroes the counters and the
@@ -31,7 +30,7 @@ struct SearchState {
     uint64_t node_limit;
     // The iteration being searched, and each finished iteration's score by depth.
     int iteration_depth;
-    int iteration_score[SEARCH_PLIES];
+    int iteration_score[MAX_PLY];
     // The root's progress in the running iteration: the move being searched and how
     // many root moves have been started, out of root_move_total.
     Move root_move_current;
@@ -44,8 +43,8 @@ struct SearchState {
     // Triangular principal-variation table: row p holds, from column p on, the best line
     // found from ply p; pv_length[p] is the column after its last move. Written anew by
     // every iteration.
-    int pv_length[SEARCH_PLIES];
-    Move pv_moves[SEARCH_PLIES][SEARCH_PLIES];
+    int pv_length[MAX_PLY];
+    Move pv_moves[MAX_PLY][MAX_PLY];
 };
 extern SearchState search;
 
@@ -55,7 +54,7 @@ extern SearchState search;
 // clear_search_state, for a new game or a benchmark position, empties the tables, the
 // killers and the history.
 struct OrderingMemory {
-    Move killer_move[SEARCH_PLIES];  // the last quiet move that failed high, by ply
+    Move killer_move[MAX_PLY];  // the last quiet move that failed high, by ply
     int history_count[4096];         // quiet fail-highs, by the from-to bits of a move
     // Counts every change of a history count, so the search can tell whether the order
     // keys it computed from them are still current; only differences are looked at.

@@ -1,5 +1,6 @@
 // The two direct-mapped tables of the search: score bounds by position and depth, and
-// best moves by position. Zeroed once at start-up and never cleared.
+// best moves by position. Static storage, so zero at start; clear_transposition_tables
+// empties them again (a new game, a benchmark position).
 #pragma once
 #include "board/tables.h"
 
@@ -25,8 +26,8 @@ void clear_transposition_tables();
 inline uint64_t score_key(int depth, Side side) {
     // The depth is part of the key, so a bound is only ever seen at the depth it was
     // searched to and the probe needs no depth test.
-    return board.position_key ^ zobrist_keys[board.castle_ep_flags | 1024] ^
-           zobrist_keys[2048 + 2 * depth + side];
+    return board.position_key ^ zobrist_keys[flag_key_index(WHITE, board.castle_ep_flags)] ^
+           zobrist_keys[depth_key_index(depth, side)];
 }
 
 // 1 and the stored score and bound flag when the entry at the key's index was written by

@@ -19,10 +19,9 @@
 #include "board/tables.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
+#include "movegen/notation.h"
 
 namespace {
-
-constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The moves of the last ply are counted, not played: the list's length is their number.
 // `checkers` are the pieces giving check to side's king, found from the move that led here.
@@ -76,17 +75,6 @@ uint64_t bounded_perft(int ply, int depth, Side side, Bitboard checkers, Budget&
     return nodes;
 }
 
-// Coordinate notation: from, to, and the promotion letter in lower case.
-void format_move(Move m, char* out) {
-    out[0] = (char)('a' + file_of(move_from(m)));
-    out[1] = (char)('1' + rank_of(move_from(m)));
-    out[2] = (char)('a' + file_of(move_to(m)));
-    out[3] = (char)('1' + rank_of(move_to(m)));
-    int n = 4;
-    if (move_promotion(m)) out[n++] = (char)(piece_letters[move_promotion(m)] + 32);
-    out[n] = 0;
-}
-
 uint64_t now_ms() {
     using namespace std::chrono;
     return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -122,7 +110,7 @@ uint64_t print_divide(int depth) {
             take_back_move(side, m, undo);
         }
         char text[8];
-        format_move(m, text);
+        move_to_text(m, text);
         printf("%s: %llu\n", text, (unsigned long long)count);
         total += count;
     }
@@ -185,7 +173,7 @@ void check_line(char* line, long long max_nodes, int& passed, int& failed,
         int depth = 0;
         unsigned long long expected = 0;
         if (sscanf(field, " D%d %llu", &depth, &expected) != 2) continue;
-        if ((long long)expected > max_nodes || depth < 1 || depth > PLY_LIMIT) continue;
+        if ((long long)expected > max_nodes || depth < 1 || depth > MAX_PLY) continue;
         Budget budget = {expected, (uint64_t)max_nodes, false};
         const uint64_t start = now_ms();
         const uint64_t got =
@@ -272,15 +260,15 @@ int main(int argc, char** argv) {
         return run_suite(argv[2], max_nodes);
     }
 
-    const long long depth = parse_number(argv[1], 1, PLY_LIMIT);
+    const long long depth = parse_number(argv[1], 1, MAX_PLY);
     if (depth < 0) {
-        fprintf(stderr, "Bad depth: %s (1 to %d)\n", argv[1], PLY_LIMIT);
+        fprintf(stderr, "Bad depth: %s (1 to %d)\n", argv[1], MAX_PLY);
         return 2;
     }
     // The FEN may come as one argument or as its six fields.
     char fen[1024] = "";
     if (argc == 2) {
-        strcpy(fen, START_FEN);
+        strcpy(fen, INITIAL_FEN);
     } else {
         size_t used = 0;
         for (int i = 2; i < argc; i++) {

@@ -48,19 +48,19 @@ TEST(Attacks, CheckersAndAttackers) {
 TEST(Attacks, SquareAttacked) {
     // The enemy king attacks, though it never checks.
     ASSERT_GE(setup_position("8/8/8/8/8/8/3k4/6K1 w - - 0 1"), 0);
-    EXPECT_EQ(square_attacked(WHITE, sq("e1")), 1);
+    EXPECT_EQ(square_attacked(sq("e1"), WHITE), 1);
     EXPECT_EQ(king_checkers(sq("e1"), WHITE), 0u);
     // The king on e1 still blocks the rank for squares behind it.
     ASSERT_GE(setup_position("7k/8/8/8/8/8/8/r3K3 w - - 0 1"), 0);
-    EXPECT_EQ(square_attacked(WHITE, sq("d1")), 1);
-    EXPECT_EQ(square_attacked(WHITE, sq("f1")), 0);
-    EXPECT_EQ(square_attacked(WHITE, sq("e2")), 0);
-    EXPECT_EQ(square_attacked(BLACK, sq("a2")), 0);
+    EXPECT_EQ(square_attacked(sq("d1"), WHITE), 1);
+    EXPECT_EQ(square_attacked(sq("f1"), WHITE), 0);
+    EXPECT_EQ(square_attacked(sq("e2"), WHITE), 0);
+    EXPECT_EQ(square_attacked(sq("a2"), BLACK), 0);
     // Pawns attack diagonally forward only.
     ASSERT_GE(setup_position("7k/8/8/8/3p4/8/8/K7 w - - 0 1"), 0);
-    EXPECT_EQ(square_attacked(WHITE, sq("c3")), 1);
-    EXPECT_EQ(square_attacked(WHITE, sq("d3")), 0);
-    EXPECT_EQ(square_attacked(WHITE, sq("c5")), 0);
+    EXPECT_EQ(square_attacked(sq("c3"), WHITE), 1);
+    EXPECT_EQ(square_attacked(sq("d3"), WHITE), 0);
+    EXPECT_EQ(square_attacked(sq("c5"), WHITE), 0);
 }
 
 }  // namespace

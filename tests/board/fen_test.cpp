@@ -20,7 +20,7 @@ TEST(Fen, InitialRecord) {
     EXPECT_EQ(board.piece_sets[PAWN], 0xff00ull | (0xffull << 48));
     EXPECT_EQ(board.king_square[WHITE], 4);
     EXPECT_EQ(board.king_square[BLACK], 60);
-    EXPECT_EQ(board.castle_ep_flags, 960);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_RIGHTS);
     EXPECT_EQ(board.game_counter, 0);
     EXPECT_EQ(board.material_balance, 0);
     EXPECT_EQ(board.side_to_move, WHITE);
@@ -34,7 +34,7 @@ TEST(Fen, CountersAndHistory) {
     for (uint64_t& k : board.key_history) k = 0xabcdef;
     EXPECT_EQ(setup_position("8/8/8/8/8/8/8/K6k b - - 37 80"), 159);
     EXPECT_EQ(board.side_to_move, BLACK);
-    EXPECT_EQ(board.game_counter, 37 * 2048 + 159);
+    EXPECT_EQ(board.game_counter, 37 * CLOCK_UNIT + 159);
     EXPECT_EQ(board.key_history[0], 0u);
     EXPECT_EQ(board.key_history[158], 0u);
     EXPECT_EQ(board.key_history[159], history_key(BLACK));  // the set-up position itself
@@ -50,10 +50,10 @@ TEST(Fen, CountersAndHistory) {
 
 TEST(Fen, RightsAndEnPassant) {
     ASSERT_EQ(setup_position("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
-    EXPECT_EQ(board.castle_ep_flags, 960 + 20);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_RIGHTS + 20);
     // Rights whose king or rook is not at home are dropped.
     ASSERT_GE(setup_position("r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1"), 0);
-    EXPECT_EQ(board.castle_ep_flags, 64 | 512);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_SHORT_WHITE | CASTLE_LONG_BLACK);
     // An en-passant square needs the enemy pawn just past it, on the right rank.
     ASSERT_GE(setup_position("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), 0);
     EXPECT_EQ(board.castle_ep_flags, sq("d6"));

@@ -18,36 +18,27 @@ Move mv(const char* from, const char* to, PieceKind piece, Side side, PieceKind 
                           promotion);
 }
 
-// Plays a move and takes it back both ways, by the undo record and by playing it again,
-// and checks each time that the board is exactly as before.
+// Plays a move and takes it back by the undo record, and checks that the board is
+// exactly as before.
 void play_and_take_back(Side s, Move m) {
     static Position before;
     before = board;
     const MoveUndo undo = undo_record();
     make_move(s, m);
     take_back_move(s, m, undo);
-    EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << "move " << m << " by the record";
-
-    const int flags = board.castle_ep_flags, counter = board.game_counter,
-              balance = board.material_balance;
-    make_move(s, m);
-    make_move(s, m);
-    board.castle_ep_flags = flags;
-    board.game_counter = counter;
-    board.material_balance = balance;
-    EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << "move " << m << " played again";
+    EXPECT_EQ(memcmp(&before, &board, sizeof board), 0) << "move " << m;
 }
 
 TEST(MakeMove, DoubleStepsSetTheEnPassantSquare) {
     ASSERT_EQ(setup_position(INITIAL_FEN), 0);
     make_move(WHITE, mv("e2", "e4", PAWN, WHITE));
-    EXPECT_EQ(board.castle_ep_flags, 960 + sq("e3"));
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_RIGHTS + sq("e3"));
     EXPECT_EQ(fifty_clock(board.game_counter), 0);
     EXPECT_EQ(game_ply(board.game_counter), 1);
     make_move(BLACK, mv("d7", "d5", PAWN, BLACK));
-    EXPECT_EQ(board.castle_ep_flags, 960 + 43);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_RIGHTS + 43);
     make_move(WHITE, mv("g1", "f3", KNIGHT, WHITE));
-    EXPECT_EQ(board.castle_ep_flags, 960);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_RIGHTS);
     EXPECT_EQ(fifty_clock(board.game_counter), 1);
 }
 
@@ -73,23 +64,23 @@ TEST(MakeMove, CastlingMovesTheRookAndDropsBothRights) {
     EXPECT_TRUE(board.piece_sets[ROOK] & (Bitboard(1) << sq("f1")));
     EXPECT_FALSE(board.piece_sets[ROOK] & (Bitboard(1) << sq("h1")));
     EXPECT_EQ(board.king_square[WHITE], sq("g1"));
-    EXPECT_EQ(board.castle_ep_flags, 128 | 512);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_SHORT_BLACK | CASTLE_LONG_BLACK);
     EXPECT_EQ(fifty_clock(board.game_counter), 6);  // the clock keeps running
     ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 10"), 0);
     const Move long_castle = mv("e8", "c8", KING, BLACK);
     play_and_take_back(BLACK, long_castle);
     make_move(BLACK, long_castle);
     EXPECT_TRUE(board.piece_sets[ROOK] & (Bitboard(1) << sq("d8")));
-    EXPECT_EQ(board.castle_ep_flags, 64 | 256);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_SHORT_WHITE | CASTLE_LONG_WHITE);
 }
 
 TEST(MakeMove, RookMovesAndCapturesRemoveOneRight) {
     ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"), 0);
     make_move(WHITE, mv("a1", "a2", ROOK, WHITE));
-    EXPECT_EQ(board.castle_ep_flags, 960 - 256);
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_RIGHTS - CASTLE_LONG_WHITE);
     ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"), 0);
     make_move(WHITE, mv("h1", "h8", ROOK, WHITE, ROOK));
-    EXPECT_EQ(board.castle_ep_flags, 512 | 256);  // white's short right and black's h8 right
+    EXPECT_EQ(board.castle_ep_flags, CASTLE_LONG_BLACK | CASTLE_LONG_WHITE);  // both short rights went with the rooks
     ASSERT_GE(setup_position("4k2r/8/8/8/8/8/8/4K2R w - - 0 1"), 0);
     make_move(WHITE, mv("h1", "h8", ROOK, WHITE, ROOK));
     EXPECT_EQ(board.castle_ep_flags, 0);
@@ -114,9 +105,9 @@ TEST(MakeMove, HistoryKeyCoversSideRightsAndEnPassant) {
     const uint64_t piece_only = board.position_key;
     const uint64_t base = history_key(BLACK);
     EXPECT_NE(base, history_key(WHITE));
-    board.castle_ep_flags = 960;
+    board.castle_ep_flags = CASTLE_RIGHTS;
     EXPECT_NE(base, history_key(BLACK));
-    board.castle_ep_flags = 960 - 64 + sq("e3");
+    board.castle_ep_flags = CASTLE_RIGHTS - CASTLE_SHORT_WHITE + sq("e3");
     EXPECT_NE(base, history_key(BLACK));
     EXPECT_EQ(board.position_key, piece_only);
 }

@@ -78,13 +78,11 @@ void fuzz_check_board() {
     const int count = ply_move_count[0];
     for (int i = 0; i < count; i++) {
         const Move m = ply_moves[0][i];
+        const MoveUndo undo = undo_record();
         make_move(s, m);
         // A legal move never leaves the mover's own king attacked.
-        fuzz_require(!square_attacked(s, board.king_square[s]), "a generated move leaves the king in check");
-        make_move(s, m);
-        board.castle_ep_flags = before.castle_ep_flags;
-        board.game_counter = before.game_counter;
-        board.material_balance = before.material_balance;
-        fuzz_require(memcmp(&board, &before, sizeof board) == 0, "make_move twice does not restore the board");
+        fuzz_require(!square_attacked(board.king_square[s], s), "a generated move leaves the king in check");
+        take_back_move(s, m, undo);
+        fuzz_require(memcmp(&board, &before, sizeof board) == 0, "taking a move back does not restore the board");
     }
 }

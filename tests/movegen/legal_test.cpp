@@ -185,19 +185,17 @@ TEST(LegalMoves, MateAndStalemateTellApartByTheResult) {
 
 Position before[2];
 
-// Plays every legal move down to `depth` plies and checks that the take-back protocol
-// (the move again, then the three saved fields) restores the board exactly.
+// Plays every legal move down to `depth` plies and checks that taking it back by its
+// undo record restores the board exactly.
 void check_round_trips(int ply, int depth, Side side, const char* fen) {
     gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
     for (int i = 0; i < ply_move_count[ply]; i++) {
         const Move m = ply_moves[ply][i];
         before[ply] = board;
+        const MoveUndo undo = undo_record();
         make_move(side, m);
         if (ply + 1 < depth) check_round_trips(ply + 1, depth, side ^ 1, fen);
-        make_move(side, m);
-        board.castle_ep_flags = before[ply].castle_ep_flags;
-        board.game_counter = before[ply].game_counter;
-        board.material_balance = before[ply].material_balance;
+        take_back_move(side, m, undo);
         ASSERT_TRUE(same_position(board, before[ply])) << fen << " ply " << ply << " " << move_text(m);
     }
 }

@@ -130,17 +130,17 @@ TEST(CommitMove, TakesTheParsedMoveWithItsGameCode) {
 
 TEST(CommitMove, RecordsThePositionAndAgesTheSearchTables) {
     load(INITIAL_FEN);
-    for (int i = 0; i < SEARCH_PLIES; i++) ordering.killer_move[i] = 1000 + i;
+    for (int i = 0; i < MAX_PLY; i++) ordering.killer_move[i] = 1000 + i;
     for (int& h : ordering.history_count) h = 7;
     std::string printed;
     ASSERT_EQ(commit_text("e2e4", &printed), GAME_ON);
     EXPECT_EQ(board.side_to_move, BLACK);
     EXPECT_EQ(game_ply(board.game_counter), 1);
     EXPECT_EQ(board.key_history[1], history_key(BLACK));
-    for (int i = 0; i + 1 < SEARCH_PLIES; i++)
+    for (int i = 0; i + 1 < MAX_PLY; i++)
         ASSERT_EQ(ordering.killer_move[i], 1001 + i) << "killer at ply " << i;
     // The last entry keeps its value.
-    EXPECT_EQ(ordering.killer_move[SEARCH_PLIES - 1], 1000 + SEARCH_PLIES - 1);
+    EXPECT_EQ(ordering.killer_move[MAX_PLY - 1], 1000 + MAX_PLY - 1);
     for (int h : ordering.history_count) ASSERT_EQ(h, 0);
     // Ply 0 is left holding the legal moves of the side now to move.
     EXPECT_EQ(ply_move_count[0], 20);
