@@ -47,8 +47,8 @@ inline Bitboard pin_set(Square q, Side s) {
     // no such slider exists for one kind of line, and its x-ray lookups are skipped.
     const Bitboard line_sliders = (p[ROOK] | p[QUEEN]) & board.side_sets[s] &
                                   ((0xffull << (q & 56)) | (0x0101010101010101ull << (q & 7)));
-    const Bitboard diagonal_sliders = (p[BISHOP] | p[QUEEN]) & board.side_sets[s] &
-                                      (diagonal_mask[q] | anti_diagonal_mask[q]);
+    const Bitboard diagonal_sliders =
+        (p[BISHOP] | p[QUEEN]) & board.side_sets[s] & (diagonal_mask[q] | anti_diagonal_mask[q]);
 
     // Sliders standing behind exactly one piece on a line through q. The one occupied
     // square that both the slider's and q's attacks reach is the piece between them.

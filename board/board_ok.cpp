@@ -20,7 +20,8 @@ const char* board_fault() {
         const Bitboard kings = board.piece_sets[KING] & board.side_sets[s];
         if (count_bits(kings) != 1) return "a side without exactly one king";
         const Square q = board.king_square[s];
-        if (q < 0 || q > 63 || kings != square_bit[q]) return "king_square is not where the king stands";
+        if (q < 0 || q > 63 || kings != square_bit[q])
+            return "king_square is not where the king stands";
     }
     constexpr Bitboard FIRST_AND_LAST_RANKS = 0xff000000000000ffull;
     if (board.piece_sets[PAWN] & FIRST_AND_LAST_RANKS) return "a pawn on the first or last rank";
@@ -55,7 +56,8 @@ const char* board_fault() {
         // third rank, a black one below the sixth.
         const Side passer = rank_of(e) == 2 ? WHITE : BLACK;
         const Square pawn = passer == WHITE ? e + 8 : e - 8;
-        if (rank_of(e) != 2 && rank_of(e) != 5) return "an en-passant square off the third and sixth ranks";
+        if (rank_of(e) != 2 && rank_of(e) != 5)
+            return "an en-passant square off the third and sixth ranks";
         if (occupancy_of(board) & square_bit[e]) return "an en-passant square that is occupied";
         if (!(board.side_sets[passer] & board.piece_sets[PAWN] & square_bit[pawn]))
             return "an en-passant square without the pawn that passed it";

@@ -19,8 +19,10 @@ const char* next_field(const char* p, char* out, size_t size, bool* overlong) {
     while (*p && isspace((unsigned char)*p)) p++;
     size_t n = 0;
     while (*p && !isspace((unsigned char)*p)) {
-        if (n + 1 < size) out[n++] = *p;
-        else *overlong = true;
+        if (n + 1 < size)
+            out[n++] = *p;
+        else
+            *overlong = true;
         p++;
     }
     out[n] = 0;
@@ -55,8 +57,14 @@ bool material_possible(Side s) {
 PieceKind piece_from_fen_letter(char letter, Side* side) {
     for (PieceKind k = PAWN; k <= QUEEN; k++) {
         if (k == EN_PASSANT) continue;
-        if (letter == piece_letters[k]) { *side = WHITE; return k; }
-        if (letter == piece_letters[k] + 32) { *side = BLACK; return k; }
+        if (letter == piece_letters[k]) {
+            *side = WHITE;
+            return k;
+        }
+        if (letter == piece_letters[k] + 32) {
+            *side = BLACK;
+            return k;
+        }
     }
     return NONE;
 }
@@ -84,8 +92,10 @@ bool place_pieces(const char* placement) {
         if (k == NONE || file > 7) return false;
         if (k == PAWN && (rank == 0 || rank == 7)) return false;
         const Square q = rank * 8 + file;
-        if (k == KING) board.king_square[c] = q;
-        else board.material_balance += c == WHITE ? piece_value[k] : -piece_value[k];
+        if (k == KING)
+            board.king_square[c] = q;
+        else
+            board.material_balance += c == WHITE ? piece_value[k] : -piece_value[k];
         board.position_key ^= piece_key(c, k, q);
         board.piece_sets[k] |= square_bit[q];
         board.side_sets[c] |= square_bit[q];
@@ -97,7 +107,11 @@ bool place_pieces(const char* placement) {
 // Drops the castling rights whose king and rook are not on their home squares, so that
 // the generator never registers a castling move that would corrupt the board.
 void drop_impossible_castling() {
-    struct Right { int flag; Side side; Square king, rook; };
+    struct Right {
+        int flag;
+        Side side;
+        Square king, rook;
+    };
     static const Right rights[4] = {{CASTLE_SHORT_WHITE, WHITE, KING_HOME_WHITE, 7},
                                     {CASTLE_LONG_WHITE, WHITE, KING_HOME_WHITE, 0},
                                     {CASTLE_SHORT_BLACK, BLACK, KING_HOME_BLACK, 63},
@@ -168,19 +182,24 @@ int setup_position(const char* text) {
 
     board.castle_ep_flags = 0;
     for (const char* c = castling; *c; c++) {
-        if (*c == 'K') board.castle_ep_flags |= CASTLE_SHORT_WHITE;
-        else if (*c == 'k') board.castle_ep_flags |= CASTLE_SHORT_BLACK;
-        else if (*c == 'Q') board.castle_ep_flags |= CASTLE_LONG_WHITE;
-        else if (*c == 'q') board.castle_ep_flags |= CASTLE_LONG_BLACK;
+        if (*c == 'K')
+            board.castle_ep_flags |= CASTLE_SHORT_WHITE;
+        else if (*c == 'k')
+            board.castle_ep_flags |= CASTLE_SHORT_BLACK;
+        else if (*c == 'Q')
+            board.castle_ep_flags |= CASTLE_LONG_WHITE;
+        else if (*c == 'q')
+            board.castle_ep_flags |= CASTLE_LONG_BLACK;
     }
     drop_impossible_castling();
-    if (en_passant[0] >= 'a' && en_passant[0] <= 'h' && en_passant[1] >= '1' && en_passant[1] <= '8') {
+    if (en_passant[0] >= 'a' && en_passant[0] <= 'h' && en_passant[1] >= '1' &&
+        en_passant[1] <= '8') {
         const Square e = (en_passant[0] - 'a') + 8 * (en_passant[1] - '1');
         if (en_passant_possible(e)) board.castle_ep_flags |= e;
     }
 
-    board.game_counter = board.side_to_move + (int32_t)half_moves * CLOCK_UNIT +
-                         2 * (int32_t)full_moves - 2;
+    board.game_counter =
+        board.side_to_move + (int32_t)half_moves * CLOCK_UNIT + 2 * (int32_t)full_moves - 2;
     const int ply = game_ply(board.game_counter);
     // Keys of an earlier game must not count as repetitions of the new position, and the
     // set-up position itself is the first of the game's positions that can repeat.

@@ -18,8 +18,7 @@ struct MoveUndo {
 };
 
 inline MoveUndo undo_record() {
-    return {board.castle_ep_flags, board.game_counter, board.material_balance,
-            board.position_key};
+    return {board.castle_ep_flags, board.game_counter, board.material_balance, board.position_key};
 }
 
 // Takes back m, just played by make_move for side s, from the record saved before it:
@@ -79,10 +78,22 @@ inline void make_move(Side s, Move m) {
             if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
                 Square rook_from, rook_to;
                 switch (to) {
-                    case 6: rook_from = 7; rook_to = 5; break;
-                    case 2: rook_from = 0; rook_to = 3; break;
-                    case 62: rook_from = 63; rook_to = 61; break;
-                    default: rook_from = 56; rook_to = 59; break;
+                    case 6:
+                        rook_from = 7;
+                        rook_to = 5;
+                        break;
+                    case 2:
+                        rook_from = 0;
+                        rook_to = 3;
+                        break;
+                    case 62:
+                        rook_from = 63;
+                        rook_to = 61;
+                        break;
+                    default:
+                        rook_from = 56;
+                        rook_to = 59;
+                        break;
                 }
                 const Bitboard rook_squares = square_bit[rook_from] | square_bit[rook_to];
                 board.side_sets[s] ^= rook_squares;
@@ -91,10 +102,10 @@ inline void make_move(Side s, Move m) {
             }
             break;
         case ROOK:
-            if (board.castle_ep_flags & CASTLE_RIGHTS) board.castle_ep_flags &= castle_keep_mask[from];
+            if (board.castle_ep_flags & CASTLE_RIGHTS)
+                board.castle_ep_flags &= castle_keep_mask[from];
             break;
-        default:
-            break;
+        default: break;
     }
     require_board_ok("make_move");
 }
@@ -126,10 +137,22 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
         if (((from ^ to) & 3) == 2) {
             Square rook_from, rook_to;
             switch (to) {
-                case 6: rook_from = 7; rook_to = 5; break;
-                case 2: rook_from = 0; rook_to = 3; break;
-                case 62: rook_from = 63; rook_to = 61; break;
-                default: rook_from = 56; rook_to = 59; break;
+                case 6:
+                    rook_from = 7;
+                    rook_to = 5;
+                    break;
+                case 2:
+                    rook_from = 0;
+                    rook_to = 3;
+                    break;
+                case 62:
+                    rook_from = 63;
+                    rook_to = 61;
+                    break;
+                default:
+                    rook_from = 56;
+                    rook_to = 59;
+                    break;
             }
             const Bitboard rook_squares = square_bit[rook_from] | square_bit[rook_to];
             board.side_sets[s] ^= rook_squares;

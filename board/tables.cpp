@@ -56,8 +56,10 @@ enum RayMode { RAY_EMPTY = 1, RAY_FIRST_BLOCKER = 2, RAY_SECOND_BLOCKER = 3 };
 bool step_stays_on_line(int step, Square to) {
     if (to < 0 || to > 63) return false;
     switch (step) {
-        case 1: case 9: return file_of(to) != 0;
-        case -1: case -9: return file_of(to) != 7;
+        case 1:
+        case 9: return file_of(to) != 0;
+        case -1:
+        case -9: return file_of(to) != 7;
         case 7: return file_of(to) != 7;
         case -7: return file_of(to) != 0;
         default: return true;  // +8, -8: only the board's ends stop a file

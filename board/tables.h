@@ -150,4 +150,6 @@ inline uint64_t history_key(Side s) {
     return board.position_key ^ zobrist_keys[flag_key_index(s, board.castle_ep_flags)];
 }
 
-inline uint64_t piece_key(Side s, PieceKind k, Square q) { return zobrist_keys[piece_key_index(s, k, q)]; }
+inline uint64_t piece_key(Side s, PieceKind k, Square q) {
+    return zobrist_keys[piece_key_index(s, k, q)];
+}

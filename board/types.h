@@ -66,13 +66,13 @@ constexpr Move with_promotion(Move m, PieceKind p) { return m | (p << 12); }
 
 // castle_ep_flags: the en-passant square in bits 0-5 (0 = none), then the rights.
 constexpr int EP_SQUARE_MASK = 63;
-constexpr int CASTLE_SHORT_WHITE = 64;   // king-side right of side s: 64 << s
+constexpr int CASTLE_SHORT_WHITE = 64;  // king-side right of side s: 64 << s
 constexpr int CASTLE_SHORT_BLACK = 128;
-constexpr int CASTLE_LONG_WHITE = 256;   // queen-side right of side s: 256 << s
+constexpr int CASTLE_LONG_WHITE = 256;  // queen-side right of side s: 256 << s
 constexpr int CASTLE_LONG_BLACK = 512;
 // All four rights, en-passant square dropped.
-constexpr int CASTLE_RIGHTS = CASTLE_SHORT_WHITE | CASTLE_SHORT_BLACK | CASTLE_LONG_WHITE |
-                              CASTLE_LONG_BLACK;
+constexpr int CASTLE_RIGHTS =
+    CASTLE_SHORT_WHITE | CASTLE_SHORT_BLACK | CASTLE_LONG_WHITE | CASTLE_LONG_BLACK;
 // Every bit castle_ep_flags uses.
 constexpr int CASTLE_EP_FIELDS = CASTLE_RIGHTS | EP_SQUARE_MASK;
 constexpr int castle_short_right(Side s) { return CASTLE_SHORT_WHITE << s; }
@@ -113,8 +113,8 @@ struct Position {
     Square king_square[2];
     int32_t castle_ep_flags;
     int32_t game_counter;
-    int32_t material_balance;  // white's piece_value sum minus black's
-    uint64_t position_key;     // XOR of the piece keys of all pieces on the board
+    int32_t material_balance;                // white's piece_value sum minus black's
+    uint64_t position_key;                   // XOR of the piece keys of all pieces on the board
     uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
 };
 

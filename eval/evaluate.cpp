@@ -115,12 +115,15 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     const Bitboard pushes = forward(unpinned_pawns | file_pinned_pawns, white) & empty;
     const Bitboard pressed = occupied & zone;
     int pawn_sum = PAWN_FREE_STEP * count_of<HARDWARE_COUNT>(pushes);
-    pawn_sum += KING_ZONE_WEIGHT * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & pressed) +
-                                    count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & pressed));
-    pawn_sum += PAWN_DEFENDS_PAWN * (count_of<HARDWARE_COUNT>(left_captures(unpinned_pawns, white) & own_pawns) +
-                     count_of<HARDWARE_COUNT>(right_captures(unpinned_pawns, white) & own_pawns));
+    pawn_sum +=
+        KING_ZONE_WEIGHT * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & pressed) +
+                            count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & pressed));
+    pawn_sum += PAWN_DEFENDS_PAWN *
+                (count_of<HARDWARE_COUNT>(left_captures(unpinned_pawns, white) & own_pawns) +
+                 count_of<HARDWARE_COUNT>(right_captures(unpinned_pawns, white) & own_pawns));
     for (int r = 2; r < 8; r++)
-        pawn_sum += pawn_rank_factor(r) * count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
+        pawn_sum += pawn_rank_factor(r) *
+                    count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
 
     const Bitboard open = own_pawns & ~behind_fill(opp_pawns, white);
     const Bitboard passed =
@@ -195,7 +198,7 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
         pinned;
     for (Bitboard sliders = pinned_sliders; sliders;) {
         Square s = pop_lowest_square(sliders);
-        PieceKind kind = (board.piece_sets[BISHOP] & square_bit[s])  ? BISHOP
+        PieceKind kind = (board.piece_sets[BISHOP] & square_bit[s]) ? BISHOP
                          : (board.piece_sets[ROOK] & square_bit[s]) ? ROOK
                                                                     : QUEEN;
         Bitboard a;
@@ -220,8 +223,8 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
 
 #if !defined(__POPCNT__)
 __attribute__((target("popcnt"))) int side_score_counting_by_instruction(Side side,
-                                                                       int& piece_weight,
-                                                                       Bitboard pinned) {
+                                                                         int& piece_weight,
+                                                                         Bitboard pinned) {
     return side_score<true>(side, piece_weight, pinned);
 }
 

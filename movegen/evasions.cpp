@@ -18,8 +18,8 @@ inline Bitboard squares_between(Square king, Square checker, Bitboard occ) {
 
 }  // namespace
 
-int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square king,
-                       Move* list, int& count_ref) {
+int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square king, Move* list,
+                       int& count_ref) {
     int count = count_ref;
     const Bitboard own = board.side_sets[side];
     const Bitboard opp = board.side_sets[side ^ 1];
@@ -54,12 +54,11 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
 
     // Captures of the checker by every piece that reaches it, the king excepted.
     {
-        Bitboard capturers =
-            ((rook_attacks(checker, occ) & line_movers) |
-             (bishop_attacks(checker, occ) & diagonal_movers) |
-             (pawn_capture_mask[0][side ^ 1][checker] & pawns) |
-             (knight_attacks[checker] & knights)) &
-            movable;
+        Bitboard capturers = ((rook_attacks(checker, occ) & line_movers) |
+                              (bishop_attacks(checker, occ) & diagonal_movers) |
+                              (pawn_capture_mask[0][side ^ 1][checker] & pawns) |
+                              (knight_attacks[checker] & knights)) &
+                             movable;
         const PieceKind taken = piece_at(checker);
         while (capturers) {
             const Square c = pop_lowest_square(capturers);

@@ -7,5 +7,5 @@
 // checker, the en-passant captures that take a checking pawn or block the check, and the
 // blocks square by square. Only own pieces in unpinned capture or block. Returns the
 // number of checkers when two or more, else 1.
-int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square king,
-                       Move* list, int& count);
+int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square king, Move* list,
+                       int& count);

@@ -14,8 +14,7 @@ namespace {
 // attacks reaching the square next to the king prove it) and the two squares the king
 // crosses and lands on unattacked. The king's own square needs no test: a side in check
 // never comes here. The knight's square on the long side may be attacked, only empty.
-inline void add_castling(Move* list, int& count, Side side, Square rook, Bitboard occ,
-                         int rights) {
+inline void add_castling(Move* list, int& count, Side side, Square rook, Bitboard occ, int rights) {
     const Square home = side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK;
     const Square short_corner = home + 3, long_corner = home - 4;
     if ((rights & castle_short_right(side)) && rook == short_corner) {

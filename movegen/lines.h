@@ -50,8 +50,7 @@ inline bool en_passant_legal(Square s, Square ep, Side side, Square king, Bitboa
     const Bitboard* p = board.piece_sets;
     return !(((rook_attacks(king, after) & (p[ROOK] | p[QUEEN])) |
               (bishop_attacks(king, after) & (p[BISHOP] | p[QUEEN])) |
-              (knight_attacks[king] & p[KNIGHT]) |
-              (pawn_capture_mask[0][side][king] & p[PAWN])) &
+              (knight_attacks[king] & p[KNIGHT]) | (pawn_capture_mask[0][side][king] & p[PAWN])) &
              enemy);
 }
 

@@ -6,8 +6,8 @@ int ply_move_count[MAX_PLY];
 
 // The search tries the queen first and the knight next: a knight promotion is the one
 // under-promotion that can do what a queen cannot (give check by a jump).
-void add_pawn_promotions(Move* list, int& count, Square from, Side side,
-                         Bitboard capture_targets, Bitboard quiet_targets) {
+void add_pawn_promotions(Move* list, int& count, Square from, Side side, Bitboard capture_targets,
+                         Bitboard quiet_targets) {
     const Move base = move_base(from, PAWN, side);
     while (capture_targets) {
         Square t = pop_lowest_square(capture_targets);

@@ -38,5 +38,5 @@ inline void add_moves(Move* list, int& count, Move base, Bitboard capture_target
 
 // Appends the four promotions (queen, knight, rook, bishop) of the pawn on `from` to each
 // capture target, then to each quiet target.
-void add_pawn_promotions(Move* list, int& count, Square from, Side side,
-                         Bitboard capture_targets, Bitboard quiet_targets);
+void add_pawn_promotions(Move* list, int& count, Square from, Side side, Bitboard capture_targets,
+                         Bitboard quiet_targets);

@@ -96,9 +96,9 @@ int move_from_text(char* text, Side s, Move* out) {
     }
 
     Square king = board.king_square[s];
-    Bitboard checkers = square_attackers(king, s) |
-                        (pawn_capture_mask[0][s][king] & board.side_sets[s ^ 1] &
-                         board.piece_sets[PAWN]);
+    Bitboard checkers =
+        square_attackers(king, s) |
+        (pawn_capture_mask[0][s][king] & board.side_sets[s ^ 1] & board.piece_sets[PAWN]);
     gen_legal_moves(0, checkers, s);
 
     // The last passing move wins, so a promotion written without a letter takes the

@@ -13,7 +13,8 @@ struct GenSetup {
     Bitboard pinned;  // own pieces pinned to the king
     Bitboard free;    // own pieces not pinned
     int ep;           // the en-passant square, 0 for none
-    int start_rank, promoting_rank, step;  // the pawns' double-step rank, last rank before promotion, one step forward
+    int start_rank, promoting_rank,
+        step;  // the pawns' double-step rank, last rank before promotion, one step forward
 };
 
 inline GenSetup gen_setup(Side side, Bitboard pinned) {
@@ -57,10 +58,8 @@ struct PawnTargets {
 inline PawnTargets pinned_pawn_targets(const GenSetup& g, Square s, Side side) {
     const PinLine line = pin_line(s, g.king);
     switch (line) {
-        case PIN_RANK:
-            return {0, 0};
-        case PIN_FILE:
-            return {pawn_pushes(g, s, side), 0};
+        case PIN_RANK: return {0, 0};
+        case PIN_FILE: return {pawn_pushes(g, s, side), 0};
         default: {
             const int layer = line == PIN_DIAGONAL ? 1 : 2;
             const Bitboard along_pin = pawn_capture_mask[layer][side][s];
@@ -74,8 +73,8 @@ inline PawnTargets pinned_pawn_targets(const GenSetup& g, Square s, Side side) {
 // quiet_mask (the empty squares, or none for a capture-only list).
 inline void add_pinned_slider_moves(Move* list, int& count, const GenSetup& g, Side side,
                                     Bitboard quiet_mask) {
-    const Bitboard sliders = board.piece_sets[BISHOP] | board.piece_sets[ROOK] |
-                             board.piece_sets[QUEEN];
+    const Bitboard sliders =
+        board.piece_sets[BISHOP] | board.piece_sets[ROOK] | board.piece_sets[QUEEN];
     for (Bitboard set = sliders & g.pinned; set;) {
         const Square s = pop_lowest_square(set);
         const PieceKind kind = piece_at(s);

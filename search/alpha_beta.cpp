@@ -143,8 +143,8 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
 
 }  // namespace
 
-int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
-               int pv_node, int null_allowed) {
+int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta, int pv_node,
+               int null_allowed) {
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) {
         const int material = side == WHITE ? board.material_balance : -board.material_balance;

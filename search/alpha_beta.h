@@ -7,5 +7,5 @@
 // from draw, mate and abort scores, a static score at ply DEPTH_CEILING, and at depth 0
 // the capture search's answer, which may lie below alpha. The root call is
 // alpha_beta(side_to_move, d, checkers, 0, -MATE_SCORE, MATE_SCORE, 1, 0).
-int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
-               int pv_node, int null_allowed);
+int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta, int pv_node,
+               int null_allowed);

@@ -17,8 +17,7 @@ unsigned (*input_poll)() = nullptr;
 
 void age_search_tables() {
     // The last entry keeps its value: no ply lies beyond it to move down.
-    for (int i = 0; i + 1 < MAX_PLY; i++)
-        ordering.killer_move[i] = ordering.killer_move[i + 1];
+    for (int i = 0; i + 1 < MAX_PLY; i++) ordering.killer_move[i] = ordering.killer_move[i + 1];
     for (int& h : ordering.history_count) h = 0;
 }
 

@@ -55,7 +55,7 @@ extern SearchState search;
 // killers and the history.
 struct OrderingMemory {
     Move killer_move[MAX_PLY];  // the last quiet move that failed high, by ply
-    int history_count[4096];         // quiet fail-highs, by the from-to bits of a move
+    int history_count[4096];    // quiet fail-highs, by the from-to bits of a move
     // Counts every change of a history count, so the search can tell whether the order
     // keys it computed from them are still current; only differences are looked at.
     uint32_t history_updates;

@@ -26,11 +26,11 @@ int static_exchange(Move move) {
     Side capturing = move_side(move);
 
     Bitboard occupied = sides[0] | sides[1];
-    Bitboard attackers =
-        (pawn_capture_mask[0][BLACK][to] & sides[WHITE] & kinds[PAWN]) |
-        (pawn_capture_mask[0][WHITE][to] & sides[BLACK] & kinds[PAWN]) |
-        (knight_attacks[to] & kinds[KNIGHT]) | (bishop_attacks(to, occupied) & diagonal_movers) |
-        (rook_attacks(to, occupied) & line_movers);
+    Bitboard attackers = (pawn_capture_mask[0][BLACK][to] & sides[WHITE] & kinds[PAWN]) |
+                         (pawn_capture_mask[0][WHITE][to] & sides[BLACK] & kinds[PAWN]) |
+                         (knight_attacks[to] & kinds[KNIGHT]) |
+                         (bishop_attacks(to, occupied) & diagonal_movers) |
+                         (rook_attacks(to, occupied) & line_movers);
 
     int gain[SWAP_LIMIT];
     gain[1] = piece_value[move_captured(move)];

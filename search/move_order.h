@@ -16,8 +16,13 @@ constexpr int QUEEN_VICTIM_KEY = 9900004;
 // The ordering key of a move by the kind it captures, indexed by PieceKind: 0 for a move
 // that takes nothing (a queen promotion in the capture search, a quiet move in the main
 // one), and for the king, which is never taken.
-inline constexpr int victim_key[8] = {0,  PAWN_VICTIM_KEY,  MINOR_VICTIM_KEY, 0,
-                                      PAWN_VICTIM_KEY, MINOR_VICTIM_KEY, ROOK_VICTIM_KEY,
+inline constexpr int victim_key[8] = {0,
+                                      PAWN_VICTIM_KEY,
+                                      MINOR_VICTIM_KEY,
+                                      0,
+                                      PAWN_VICTIM_KEY,
+                                      MINOR_VICTIM_KEY,
+                                      ROOK_VICTIM_KEY,
                                       QUEEN_VICTIM_KEY};
 static_assert(victim_key[NONE] == 0 && victim_key[PAWN] == PAWN_VICTIM_KEY &&
                   victim_key[KNIGHT] == MINOR_VICTIM_KEY && victim_key[KING] == 0 &&

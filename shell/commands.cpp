@@ -294,23 +294,40 @@ struct Command {
 // First match wins, so the order matters: a line only has to begin with the compared
 // characters ("level" needs only its first four letters).
 const Command kCommands[] = {
-    {"xboard", 6, 0, on_xboard, STOPS},        {"quit", 4, 0, on_quit, STOPS},
-    {"force", 5, 0, on_force, STOPS},          {"go", 2, 0, on_go, STOPS},
-    {"new", 3, 0, on_new, STOPS},              {"setboard", 8, 9, on_setboard, STOPS},
-    {"sd", 2, 3, on_sd, STOPS},                {"time", 4, 5, on_time, ANSWERED},
-    {"level", 4, 6, on_level, STOPS},          {"hard", 4, 0, on_hard, STOPS},
-    {"easy", 4, 0, on_easy, STOPS},            {"post", 4, 0, on_post, STOPS},
-    {"nopost", 6, 0, on_nopost, STOPS},        {"result", 6, 0, on_result, STOPS},
-    {"undo", 4, 0, on_undo, STOPS},            {"otim", 4, 0, on_ignored, ANSWERED},
-    {"computer", 8, 0, on_ignored, ANSWERED},  {"protover", 8, 9, on_protover, STOPS},
-    {"accepted", 8, 0, on_ignored, ANSWERED},  {"random", 6, 0, on_ignored, ANSWERED},
-    {"rating", 6, 0, on_ignored, ANSWERED},    {"name", 4, 0, on_ignored, ANSWERED},
-    {"ping", 4, 5, on_ping, ANSWERED},         {"?", 1, 0, on_move_now, ANSWERED},
-    {"remove", 6, 0, on_remove, STOPS},        {"analyze", 7, 0, on_analyze, STOPS},
-    {"exit", 4, 0, on_exit, STOPS},            {"playother", 9, 0, on_playother, STOPS},
-    {"st ", 3, 3, on_st, STOPS},               {"hint", 4, 0, on_hint, STOPS},
-    {"bk", 2, 0, on_book, STOPS},              {"draw", 4, 0, on_ignored, ANSWERED},
-    {"rejected", 8, 0, on_ignored, ANSWERED},  {".", 1, 0, on_status, ANSWERED},
+    {"xboard", 6, 0, on_xboard, STOPS},
+    {"quit", 4, 0, on_quit, STOPS},
+    {"force", 5, 0, on_force, STOPS},
+    {"go", 2, 0, on_go, STOPS},
+    {"new", 3, 0, on_new, STOPS},
+    {"setboard", 8, 9, on_setboard, STOPS},
+    {"sd", 2, 3, on_sd, STOPS},
+    {"time", 4, 5, on_time, ANSWERED},
+    {"level", 4, 6, on_level, STOPS},
+    {"hard", 4, 0, on_hard, STOPS},
+    {"easy", 4, 0, on_easy, STOPS},
+    {"post", 4, 0, on_post, STOPS},
+    {"nopost", 6, 0, on_nopost, STOPS},
+    {"result", 6, 0, on_result, STOPS},
+    {"undo", 4, 0, on_undo, STOPS},
+    {"otim", 4, 0, on_ignored, ANSWERED},
+    {"computer", 8, 0, on_ignored, ANSWERED},
+    {"protover", 8, 9, on_protover, STOPS},
+    {"accepted", 8, 0, on_ignored, ANSWERED},
+    {"random", 6, 0, on_ignored, ANSWERED},
+    {"rating", 6, 0, on_ignored, ANSWERED},
+    {"name", 4, 0, on_ignored, ANSWERED},
+    {"ping", 4, 5, on_ping, ANSWERED},
+    {"?", 1, 0, on_move_now, ANSWERED},
+    {"remove", 6, 0, on_remove, STOPS},
+    {"analyze", 7, 0, on_analyze, STOPS},
+    {"exit", 4, 0, on_exit, STOPS},
+    {"playother", 9, 0, on_playother, STOPS},
+    {"st ", 3, 3, on_st, STOPS},
+    {"hint", 4, 0, on_hint, STOPS},
+    {"bk", 2, 0, on_book, STOPS},
+    {"draw", 4, 0, on_ignored, ANSWERED},
+    {"rejected", 8, 0, on_ignored, ANSWERED},
+    {".", 1, 0, on_status, ANSWERED},
 };
 
 // The command a line begins with, or nullptr: the line is then a move or unknown. A
@@ -337,9 +354,7 @@ int run_line(char* line) {
     return try_user_move(line, board.side_to_move);
 }
 
-void refuse_long_line(const char* line) {
-    printf("Error (line too long): %s\n", line);
-}
+void refuse_long_line(const char* line) { printf("Error (line too long): %s\n", line); }
 
 }  // namespace
 

@@ -4,20 +4,20 @@
 #include <cstdio>
 #include "board/types.h"
 
-extern int engine_side;      // side the engine plays; -1 is force mode
-extern int max_depth;        // iteration depth limit
-extern int time_left;        // the engine's clock, centiseconds
-extern int level_moves;      // moves per control; 0 or less: the whole game
+extern int engine_side;         // side the engine plays; -1 is force mode
+extern int max_depth;           // iteration depth limit
+extern int time_left;           // the engine's clock, centiseconds
+extern int level_moves;         // moves per control; 0 or less: the whole game
 extern int level_increment_ms;  // added per move
-extern int move_time_ms;     // fixed time per move ("st"); 0: the clock decides
-extern int ponder_enabled;   // think on the opponent's time
-extern int post_enabled;     // print thinking and kibitz lines
+extern int move_time_ms;        // fixed time per move ("st"); 0: the clock decides
+extern int ponder_enabled;      // think on the opponent's time
+extern int post_enabled;        // print thinking and kibitz lines
 // The protocol version the interface announced: 1 until "protover 2" or higher. From 2
 // on, moves are sent as "move MOVE", refused moves as "Illegal move: MOVE" and mate
 // scores in the 100000 + N form.
 extern int protocol_version;
-extern int analyze_mode;     // searching the position without end, playing no move
-extern int analysis_due;     // the analysed position changed: search it (again)
+extern int analyze_mode;  // searching the position without end, playing no move
+extern int analysis_due;  // the analysed position changed: search it (again)
 // The last setboard was refused: the engine has no position the interface knows, and
 // makes no move of its own until "new" or a setboard it accepts.
 extern int position_refused;

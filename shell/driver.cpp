@@ -77,8 +77,7 @@ void print_kibitz_line(int depth_limit) {
     printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n",
            search.iteration_score[depth], (unsigned long long)search.node_count,
            (unsigned long long)search.qnode_count, (unsigned long long)eval_count,
-           (int)(last_elapsed_ms / 10),
-           nodes / ((unsigned long long)last_elapsed_ms + 1));
+           (int)(last_elapsed_ms / 10), nodes / ((unsigned long long)last_elapsed_ms + 1));
 }
 
 }  // namespace
@@ -195,8 +194,10 @@ int compute_move(int ponder) {
         uint64_t key = history_key(side);
         if (key != ply_limit_told_key) {
             ply_limit_told_key = key;
-            printf("tellusererror The game has reached ply %d, the longest the engine "
-                   "plays: no more moves\n", GAME_PLY_LIMIT);
+            printf(
+                "tellusererror The game has reached ply %d, the longest the engine "
+                "plays: no more moves\n",
+                GAME_PLY_LIMIT);
         }
         return -1;
     }

@@ -25,24 +25,26 @@ static bool may_ponder(int code) {
 #endif
 
 static void print_usage() {
-    printf("Usage: quorvane [-sd DEPTH [FEN]]\n"
-           "       quorvane --uci\n"
-           "       quorvane --help | --version\n"
-           "\n"
-           "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
-           "commands on standard input (UCI commands with --uci).\n"
-           "\n"
-           "  -sd DEPTH [FEN]  analysis: no clock limit, search to DEPTH plies, from FEN\n"
-           "                   (one quoted argument) in force mode until \"go\"\n"
-           "  --uci            speak the UCI protocol instead of xboard's\n"
-           "  --help           this text\n"
-           "  --version        the engine's name and version\n"
-           "Other arguments are ignored.\n"
-           "\n"
-           "Opening book: %s in the working directory, else the installed\n", BOOK_FILE);
+    printf(
+        "Usage: quorvane [-sd DEPTH [FEN]]\n"
+        "       quorvane --uci\n"
+        "       quorvane --help | --version\n"
+        "\n"
+        "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
+        "commands on standard input (UCI commands with --uci).\n"
+        "\n"
+        "  -sd DEPTH [FEN]  analysis: no clock limit, search to DEPTH plies, from FEN\n"
+        "                   (one quoted argument) in force mode until \"go\"\n"
+        "  --uci            speak the UCI protocol instead of xboard's\n"
+        "  --help           this text\n"
+        "  --version        the engine's name and version\n"
+        "Other arguments are ignored.\n"
+        "\n"
+        "Opening book: %s in the working directory, else the installed\n",
+        BOOK_FILE);
     if (installed_book_file)
-        printf("  %s\n  (not when %s is set). No book found is no error.\n",
-               installed_book_file, NO_INSTALLED_BOOK_VARIABLE);
+        printf("  %s\n  (not when %s is set). No book found is no error.\n", installed_book_file,
+               NO_INSTALLED_BOOK_VARIABLE);
     else
         printf("  book of an installed engine (none in this build).\n");
 }

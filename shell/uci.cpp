@@ -79,8 +79,7 @@ int read_uci_line() {
             return 1;
         }
         int c;
-        while ((c = getchar()) != EOF && c != '\n') {
-        }
+        while ((c = getchar()) != EOF && c != '\n') {}
         printf("info string line longer than %d characters ignored\n", UCI_LINE_BUFFER - 2);
         if (c == EOF) return 0;
     }
@@ -186,8 +185,10 @@ int apply_position_words() {
                 return 0;
             }
             if (commit_move(m) < 0) {
-                printf("info string move %s is past the longest game the engine keeps; "
-                       "position unchanged\n", words[i]);
+                printf(
+                    "info string move %s is past the longest game the engine keeps; "
+                    "position unchanged\n",
+                    words[i]);
                 return 0;
             }
         }
@@ -228,7 +229,8 @@ int check_value(const char* v) {
 void on_setoption(int first) {
     int name_at = -1, value_at = -1;
     for (int i = first + 1; i < word_count; i++) {
-        if (name_at < 0 && strcmp(words[i], "name") == 0) name_at = i;
+        if (name_at < 0 && strcmp(words[i], "name") == 0)
+            name_at = i;
         else if (name_at >= 0 && strcmp(words[i], "value") == 0) {
             value_at = i;
             break;
@@ -241,7 +243,8 @@ void on_setoption(int first) {
     // Names and values may hold blanks: both are taken from the line as written.
     char name[256];
     int name_end = value_at < 0 ? word_count - 1 : value_at - 1;
-    size_t name_length = (size_t)(raw_from(name_end) + strlen(words[name_end]) - raw_from(name_at + 1));
+    size_t name_length =
+        (size_t)(raw_from(name_end) + strlen(words[name_end]) - raw_from(name_at + 1));
     snprintf(name, sizeof name, "%.*s", (int)name_length, raw_from(name_at + 1));
     char value[UCI_LINE_BUFFER];
     value[0] = 0;
@@ -260,8 +263,10 @@ void on_setoption(int first) {
             printf("info string %s takes true or false, not \"%s\"\n", name, value);
             return;
         }
-        if (same_text(name, "Ponder")) ponder_option = v;
-        else own_book = v;
+        if (same_text(name, "Ponder"))
+            ponder_option = v;
+        else
+            own_book = v;
     } else if (same_text(name, "BookFile")) {
         if (strcmp(value, "<empty>") == 0) value[0] = 0;
         if (strlen(value) >= sizeof book_file_name) {
@@ -368,7 +373,8 @@ void start_timed_search(const GoLimits& g, int ponder) {
         time_left = (int)(cs < 0 ? 0 : cs > NO_CLOCK ? NO_CLOCK : cs);
         level_increment_ms = (int)(g.increment > 0 && g.increment < NO_CLOCK ? g.increment : 0);
         int moves_played = (board.game_counter >> 1) & 1023;
-        level_moves = g.moves_to_go > 0 && g.moves_to_go < 10000 ? (int)g.moves_to_go + moves_played : 0;
+        level_moves =
+            g.moves_to_go > 0 && g.moves_to_go < 10000 ? (int)g.moves_to_go + moves_played : 0;
     } else {
         time_left = NO_CLOCK;
         level_increment_ms = 0;
@@ -402,14 +408,22 @@ int on_go(int first) {
         if (own_clock) {
             g.has_clock = true;
             g.clock = number_after(i++);
-        } else if (own_increment) g.increment = number_after(i++);
-        else if (strcmp(w, "movestogo") == 0) g.moves_to_go = number_after(i++);
-        else if (strcmp(w, "movetime") == 0) g.movetime = number_after(i++);
-        else if (strcmp(w, "depth") == 0) g.depth = number_after(i++);
-        else if (strcmp(w, "nodes") == 0) g.nodes = number_after(i++);
-        else if (strcmp(w, "mate") == 0) g.mate = number_after(i++);
-        else if (strcmp(w, "infinite") == 0) g.infinite = true;
-        else if (strcmp(w, "ponder") == 0) g.ponder = true;
+        } else if (own_increment)
+            g.increment = number_after(i++);
+        else if (strcmp(w, "movestogo") == 0)
+            g.moves_to_go = number_after(i++);
+        else if (strcmp(w, "movetime") == 0)
+            g.movetime = number_after(i++);
+        else if (strcmp(w, "depth") == 0)
+            g.depth = number_after(i++);
+        else if (strcmp(w, "nodes") == 0)
+            g.nodes = number_after(i++);
+        else if (strcmp(w, "mate") == 0)
+            g.mate = number_after(i++);
+        else if (strcmp(w, "infinite") == 0)
+            g.infinite = true;
+        else if (strcmp(w, "ponder") == 0)
+            g.ponder = true;
         else if (strcmp(w, "searchmoves") == 0) {
             // The moves follow until a word that is no legal move.
             while (i + 1 < word_count && search.root_move_filter_count < MOVES_PER_PLY) {
@@ -418,15 +432,17 @@ int on_go(int first) {
                 search.root_move_filter[search.root_move_filter_count++] = m;
                 i++;
             }
-        } else if (strcmp(w, "wtime") == 0 || strcmp(w, "btime") == 0 ||
-                   strcmp(w, "winc") == 0 || strcmp(w, "binc") == 0) {
+        } else if (strcmp(w, "wtime") == 0 || strcmp(w, "btime") == 0 || strcmp(w, "winc") == 0 ||
+                   strcmp(w, "binc") == 0) {
             i++;  // the other side's clock plays no part in this move
         }
     }
 
     int depth_limit = DEPTH_CEILING;
-    if (g.depth > 0) depth_limit = g.depth < DEPTH_CEILING ? (int)g.depth : DEPTH_CEILING;
-    else if (g.mate > 0) depth_limit = g.mate < DEPTH_CEILING / 2 ? (int)(2 * g.mate - 1) : DEPTH_CEILING;
+    if (g.depth > 0)
+        depth_limit = g.depth < DEPTH_CEILING ? (int)g.depth : DEPTH_CEILING;
+    else if (g.mate > 0)
+        depth_limit = g.mate < DEPTH_CEILING / 2 ? (int)(2 * g.mate - 1) : DEPTH_CEILING;
 
     Bitboard checkers = king_checkers(board.king_square[side], side);
     gen_legal_moves(0, checkers, side);
@@ -438,8 +454,8 @@ int on_go(int first) {
     reported_pv_length = 0;
 
     // The book serves games; an analysis of this position gets a search.
-    bool analysis = g.infinite || g.depth > 0 || g.nodes > 0 || g.mate > 0 ||
-                    search.root_move_filter_count > 0;
+    bool analysis =
+        g.infinite || g.depth > 0 || g.nodes > 0 || g.mate > 0 || search.root_move_filter_count > 0;
     Move book_move = NO_MOVE;
     if (legal_moves > 0 && own_book && book_active && !analysis) book_move = choose_book_move();
 

@@ -38,7 +38,6 @@ struct Result {
 
 Result results[MAX_POSITIONS];
 
-
 double cpu_now_ms() {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -52,8 +51,8 @@ void print_result(const char* label, const Result& r) {
 
 int usage(const char* name) {
     std::fprintf(stderr,
-                 "usage: %s FILE [--depth 1..%d] [--within-ms T] [--timeout-ms T] [--all]\n",
-                 name, DEPTH_CEILING);
+                 "usage: %s FILE [--depth 1..%d] [--within-ms T] [--timeout-ms T] [--all]\n", name,
+                 DEPTH_CEILING);
     return 2;
 }
 
@@ -79,7 +78,8 @@ int main(int argc, char** argv) {
             return usage(argv[0]);
         }
     }
-    if (depth < 1 || depth > DEPTH_CEILING || within_ms < 1 || timeout_ms < 1) return usage(argv[0]);
+    if (depth < 1 || depth > DEPTH_CEILING || within_ms < 1 || timeout_ms < 1)
+        return usage(argv[0]);
 
     FILE* file = std::fopen(path, "r");
     if (!file) {

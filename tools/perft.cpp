@@ -59,8 +59,10 @@ uint64_t bounded_perft(int ply, int depth, Side side, Bitboard checkers, Budget&
     gen_legal_moves(ply, checkers, side);
     const int n = ply_move_count[ply];
     if (depth <= 1) {
-        if ((uint64_t)n > budget.leaves_left) budget.spent = true;
-        else budget.leaves_left -= (uint64_t)n;
+        if ((uint64_t)n > budget.leaves_left)
+            budget.spent = true;
+        else
+            budget.leaves_left -= (uint64_t)n;
         return (uint64_t)n;
     }
     uint64_t nodes = 0;
@@ -155,8 +157,8 @@ int run_divide_batch() {
 
 // One suite line: "FEN ;D1 n ;D2 n ...". Every depth whose expected count is within the
 // limit is checked; a line the engine cannot set up fails as a whole.
-void check_line(char* line, long long max_nodes, int& passed, int& failed,
-                uint64_t& nodes, uint64_t& ms) {
+void check_line(char* line, long long max_nodes, int& passed, int& failed, uint64_t& nodes,
+                uint64_t& ms) {
     char* fields = strchr(line, ';');
     if (!fields) return;
     *fields++ = 0;

@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
         size_t used = 0;
         record[0] = 0;
         for (int i = 1; i < argc; i++) {
-            int n = snprintf(record + used, sizeof record - used, "%s%s", i > 1 ? " " : "",
-                             argv[i]);
+            int n =
+                snprintf(record + used, sizeof record - used, "%s%s", i > 1 ? " " : "", argv[i]);
             if (n < 0 || (size_t)n >= sizeof record - used) {
                 printf("error: FEN record too long\n");
                 return 2;

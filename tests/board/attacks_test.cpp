@@ -11,16 +11,21 @@ const bool tables_ready = (init_tables(), true);
 Square sq(const char* n) { return (n[0] - 'a') + 8 * (n[1] - '1'); }
 Bitboard bit(const char* n) { return Bitboard(1) << sq(n); }
 
-struct PinCase { const char* fen; const char* king; Side pinners; Bitboard pinned; };
+struct PinCase {
+    const char* fen;
+    const char* king;
+    Side pinners;
+    Bitboard pinned;
+};
 
 const PinCase kPinCases[] = {
-    {"4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e1", BLACK, bit("e2")},              // knight on the file
-    {"4r2k/8/8/8/8/8/4n3/4K3 w - - 0 1", "e1", BLACK, 0},                      // own piece of the slider
-    {"4r2k/8/8/8/8/4N3/4N3/4K3 w - - 0 1", "e1", BLACK, 0},                    // two pieces between
-    {"7k/b7/8/8/8/8/5P2/6K1 w - - 0 1", "g1", BLACK, bit("f2")},               // diagonal pin
-    {"7k/8/8/8/8/8/8/rN2K3 w - - 0 1", "e1", BLACK, bit("b1")},                // pinned from afar
-    {"7k/8/8/q7/8/8/3B4/4K3 w - - 0 1", "e1", BLACK, bit("d2")},              // queen pins diagonally
-    {"k7/8/8/8/q2PK2r/8/8/8 w - - 0 1", "e4", BLACK, bit("d4")},               // rank pin, rook side free
+    {"4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e1", BLACK, bit("e2")},  // knight on the file
+    {"4r2k/8/8/8/8/8/4n3/4K3 w - - 0 1", "e1", BLACK, 0},          // own piece of the slider
+    {"4r2k/8/8/8/8/4N3/4N3/4K3 w - - 0 1", "e1", BLACK, 0},        // two pieces between
+    {"7k/b7/8/8/8/8/5P2/6K1 w - - 0 1", "g1", BLACK, bit("f2")},   // diagonal pin
+    {"7k/8/8/8/8/8/8/rN2K3 w - - 0 1", "e1", BLACK, bit("b1")},    // pinned from afar
+    {"7k/8/8/q7/8/8/3B4/4K3 w - - 0 1", "e1", BLACK, bit("d2")},   // queen pins diagonally
+    {"k7/8/8/8/q2PK2r/8/8/8 w - - 0 1", "e4", BLACK, bit("d4")},   // rank pin, rook side free
 };
 
 TEST(Attacks, PinSet) {

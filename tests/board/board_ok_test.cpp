@@ -11,7 +11,8 @@ namespace {
 
 const bool tables_ready = (init_tables(), true);
 
-constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* KIWIPETE =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 TEST(BoardOk, PositionsSetUpHoldTogether) {
     const char* fens[] = {INITIAL_FEN, KIWIPETE, "8/8/8/3pP3/8/8/8/k6K w - d6 0 2",

@@ -38,7 +38,7 @@ TEST(Fen, CountersAndHistory) {
     EXPECT_EQ(board.key_history[0], 0u);
     EXPECT_EQ(board.key_history[158], 0u);
     EXPECT_EQ(board.key_history[159], history_key(BLACK));  // the set-up position itself
-    EXPECT_EQ(board.key_history[160], 0xabcdefu);          // later entries stay
+    EXPECT_EQ(board.key_history[160], 0xabcdefu);           // later entries stay
 
     // Placement and side alone: no rights, no en-passant square, clock 0.
     EXPECT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3 b"), 1);
@@ -87,24 +87,24 @@ TEST(Fen, RefusedRecordsChangeNothing) {
     const char* bad[] = {
         "",
         "/",
-        "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",           // a ninth rank
-        "4k3/8/8/8/8/8/8/4K3K w - - 0 1",            // ninth square on a rank
-        "4k3/8/8/8/8/8/8/4K29 w",                    // bad digit
-        "4k3/8/8/8/8/8/8/3.K3 w",                    // bad character
+        "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",  // a ninth rank
+        "4k3/8/8/8/8/8/8/4K3K w - - 0 1",   // ninth square on a rank
+        "4k3/8/8/8/8/8/8/4K29 w",           // bad digit
+        "4k3/8/8/8/8/8/8/3.K3 w",           // bad character
         "4k3/8/8/8/8/8/8/3*K3 w",
-        "4k3/8/8/8/8/8/8/8 w",                       // no white king
-        "4k3/8/8/8/8/8/8/3KK3 w",                    // two white kings
-        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",            // side not to move in check
-        "8/8/8/8/8/8/3k4/4K3 w",                     // kings side by side
-        "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 w",        // material no game can reach
-        "4k3/8/8/8/8/8/8/4K3 w - - -5 1",            // negative clock
-        "4k3/8/8/8/8/8/8/4K3 w - - 0 5000",          // ply beyond the key history
-        "4k2K w - - 0 1",                            // a single rank
+        "4k3/8/8/8/8/8/8/8 w",                 // no white king
+        "4k3/8/8/8/8/8/8/3KK3 w",              // two white kings
+        "4k3/8/8/8/8/8/8/4K2r b - - 0 1",      // side not to move in check
+        "8/8/8/8/8/8/3k4/4K3 w",               // kings side by side
+        "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 w",  // material no game can reach
+        "4k3/8/8/8/8/8/8/4K3 w - - -5 1",      // negative clock
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 5000",    // ply beyond the key history
+        "4k2K w - - 0 1",                      // a single rank
         "rnbqkbnr w - - 0 1",
         "8 w - - 0 1",
-        "4k3/8/8/8/8/8/4K3 w - - 0 1",               // seven ranks
-        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",            // a pawn on the first rank
-        "3pk3/8/8/8/8/8/8/4K3 w - - 0 1",            // a pawn on the last rank
+        "4k3/8/8/8/8/8/4K3 w - - 0 1",     // seven ranks
+        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",  // a pawn on the first rank
+        "3pk3/8/8/8/8/8/8/4K3 w - - 0 1",  // a pawn on the last rank
         "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
     };
     ASSERT_EQ(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 20"), 39);

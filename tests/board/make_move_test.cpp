@@ -14,8 +14,8 @@ Square sq(const char* n) { return (n[0] - 'a') + 8 * (n[1] - '1'); }
 
 Move mv(const char* from, const char* to, PieceKind piece, Side side, PieceKind captured = NONE,
         PieceKind promotion = NONE) {
-    return with_promotion(with_captured(with_to(move_base(sq(from), piece, side), sq(to)), captured),
-                          promotion);
+    return with_promotion(
+        with_captured(with_to(move_base(sq(from), piece, side), sq(to)), captured), promotion);
 }
 
 // Plays a move and takes it back by the undo record, and checks that the board is
@@ -51,9 +51,9 @@ TEST(MakeMove, EnPassantTakesThePawnBeside) {
     EXPECT_EQ(board.side_sets[BLACK], Bitboard(1) << sq("e8"));
     EXPECT_EQ(board.piece_sets[PAWN], Bitboard(1) << sq("d6"));
     EXPECT_EQ(board.material_balance, 100);
-    EXPECT_EQ(board.position_key,
-              key ^ piece_key(BLACK, PAWN, sq("d5")) ^ piece_key(WHITE, PAWN, sq("e5")) ^
-                  piece_key(WHITE, PAWN, sq("d6")));
+    EXPECT_EQ(board.position_key, key ^ piece_key(BLACK, PAWN, sq("d5")) ^
+                                      piece_key(WHITE, PAWN, sq("e5")) ^
+                                      piece_key(WHITE, PAWN, sq("d6")));
 }
 
 TEST(MakeMove, CastlingMovesTheRookAndDropsBothRights) {
@@ -80,7 +80,8 @@ TEST(MakeMove, RookMovesAndCapturesRemoveOneRight) {
     EXPECT_EQ(board.castle_ep_flags, CASTLE_RIGHTS - CASTLE_LONG_WHITE);
     ASSERT_GE(setup_position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"), 0);
     make_move(WHITE, mv("h1", "h8", ROOK, WHITE, ROOK));
-    EXPECT_EQ(board.castle_ep_flags, CASTLE_LONG_BLACK | CASTLE_LONG_WHITE);  // both short rights went with the rooks
+    EXPECT_EQ(board.castle_ep_flags,
+              CASTLE_LONG_BLACK | CASTLE_LONG_WHITE);  // both short rights went with the rooks
     ASSERT_GE(setup_position("4k2r/8/8/8/8/8/8/4K2R w - - 0 1"), 0);
     make_move(WHITE, mv("h1", "h8", ROOK, WHITE, ROOK));
     EXPECT_EQ(board.castle_ep_flags, 0);

@@ -57,7 +57,8 @@ TEST(Tables, LineAttacksAndXrays) {
     occ = squares({"e1", "d1"});
     EXPECT_EQ(line_attacks[LAYER_RANK + XRAY][sq("e1")][rank_key(sq("e1"), occ)], squares({"a1"}));
     occ = squares({"e1", "d1", "b1", "g1"});
-    EXPECT_EQ(line_attacks[LAYER_RANK + XRAY][sq("e1")][rank_key(sq("e1"), occ)], squares({"b1", "h1"}));
+    EXPECT_EQ(line_attacks[LAYER_RANK + XRAY][sq("e1")][rank_key(sq("e1"), occ)],
+              squares({"b1", "h1"}));
     occ = squares({"d4", "f6", "g7", "b2"});
     EXPECT_EQ(diagonal_attacks(sq("d4"), occ), squares({"e5", "f6", "c3", "b2"}));
     EXPECT_EQ(line_attacks[LAYER_DIAGONAL + XRAY][sq("d4")][diagonal_key(sq("d4"), occ)],

@@ -22,12 +22,13 @@ const bool tables_ready = (init_tables(), init_square_bonus_tables(), true);
 // Runs each test in its own empty directory, since the book is read from the working
 // directory.
 class BookTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("quorvane-book-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            fs::temp_directory_path() /
+            ("quorvane-book-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
@@ -79,22 +80,46 @@ struct LoadCase {
 };
 
 const std::vector<LoadCase> kLoadCases = {
-    {"white game", "[White \"Quorvane 5\"]\n[Black \"Someone\"]\n1.e4 e5 2.Nf3 *\n", 1, 0,
+    {"white game",
+     "[White \"Quorvane 5\"]\n[Black \"Someone\"]\n1.e4 e5 2.Nf3 *\n",
+     1,
+     0,
      {"e2e4", "e7e5", "g1f3"}},
-    {"black game", "[White \"Someone\"]\n[Black \"Quorvane 5\"]\n1.e4 e5 2.Nf3 *\n", 0, 1,
+    {"black game",
+     "[White \"Someone\"]\n[Black \"Quorvane 5\"]\n1.e4 e5 2.Nf3 *\n",
+     0,
+     1,
      {"e2e4", "e7e5", "g1f3"}},
-    {"no engine tag", "[White \"Someone\"]\n[Black \"Other\"]\n1.e4 e5 2.Nf3 *\n", 0, 0,
+    {"no engine tag",
+     "[White \"Someone\"]\n[Black \"Other\"]\n1.e4 e5 2.Nf3 *\n",
+     0,
+     0,
      {"e2e4", "e7e5", "g1f3"}},
     {"any tag name counts as white", "[Site \"QuorvaneLab\"]\n1.d4 *\n", 1, 0, {"d2d4"}},
     {"the last naming tag decides",
-     "[White \"Quorvane\"]\n[Black \"Quorvane\"]\n1.e4 *\n", 0, 1, {"e2e4"}},
-    {"line ends after white's move", "[White \"Quorvane\"]\n1.e4 e5 2.Nf3 *\n", 1, 0,
+     "[White \"Quorvane\"]\n[Black \"Quorvane\"]\n1.e4 *\n",
+     0,
+     1,
+     {"e2e4"}},
+    {"line ends after white's move",
+     "[White \"Quorvane\"]\n1.e4 e5 2.Nf3 *\n",
+     1,
+     0,
      {"e2e4", "e7e5", "g1f3"}},
-    {"SAN with castling and captures", std::string("[White \"Quorvane\"]\n") + kSixteenMoves,
-     1, 0, {}},  // checked separately: 32 plies
-    {"broken move ends the line", "[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 3.Bc4 *\n", 1, 0,
+    {"SAN with castling and captures",
+     std::string("[White \"Quorvane\"]\n") + kSixteenMoves,
+     1,
+     0,
+     {}},  // checked separately: 32 plies
+    {"broken move ends the line",
+     "[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 3.Bc4 *\n",
+     1,
+     0,
      {"e2e4", "e7e5"}},
-    {"illegal move ends the line", "[White \"Quorvane\"]\n1.e4 e5 2.e5 Nc6 *\n", 1, 0,
+    {"illegal move ends the line",
+     "[White \"Quorvane\"]\n1.e4 e5 2.e5 Nc6 *\n",
+     1,
+     0,
      {"e2e4", "e7e5"}},
     {"first move broken: unusable", "[White \"Quorvane\"]\n1.e9 e5 *\n", 0, 0, {}},
     {"number word without move text", "[White \"Quorvane\"]\n1. e4 e5 *\n", 0, 0, {}},
@@ -177,7 +202,11 @@ TEST_F(BookTest, HostileFilesLoadWhatTheyCan) {
     for (int i = 0; i < 20000; i++) binary += (char)((i * 7919 + i / 13) & 255);
     std::string spaces = "[White \"Quorvane\"]\n1.e4      e5 2.Nf3 *\n1\n1.\n1.......\n";
     std::string star_first = "[White \"Quorvane\"]\n1.*\n[White \"Quorvane\"]\n* 1.e4\n";
-    struct Hostile { const char* name; std::string text; int white, black; };
+    struct Hostile {
+        const char* name;
+        std::string text;
+        int white, black;
+    };
     const Hostile cases[] = {
         {"more than 1024 games", many, 0, 1024},
         {"line longer than the buffer", long_line, 2, 0},
@@ -252,7 +281,12 @@ TEST_F(BookTest, ThirtyTwoPliesThenDropped) {
 }
 
 TEST_F(BookTest, ChoiceIsUniformOverRemainingGames) {
-    struct ChoiceCase { const char* name; std::string pgn; const char* move; double share; };
+    struct ChoiceCase {
+        const char* name;
+        std::string pgn;
+        const char* move;
+        double share;
+    };
     const ChoiceCase cases[] = {
         {"two games, one each", "[White \"Quorvane\"]\n1.e4 *\n[White \"Quorvane\"]\n1.d4 *\n",
          "e2e4", 0.5},

@@ -81,8 +81,10 @@ void fuzz_check_board() {
         const MoveUndo undo = undo_record();
         make_move(s, m);
         // A legal move never leaves the mover's own king attacked.
-        fuzz_require(!square_attacked(board.king_square[s], s), "a generated move leaves the king in check");
+        fuzz_require(!square_attacked(board.king_square[s], s),
+                     "a generated move leaves the king in check");
         take_back_move(s, m, undo);
-        fuzz_require(memcmp(&board, &before, sizeof board) == 0, "taking a move back does not restore the board");
+        fuzz_require(memcmp(&board, &before, sizeof board) == 0,
+                     "taking a move back does not restore the board");
     }
 }

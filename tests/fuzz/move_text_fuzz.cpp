@@ -20,10 +20,10 @@ namespace {
 const char* const kStartPositions[] = {
     INITIAL_FEN,
     "r3k2r/pppq1ppp/2n2n2/3pp3/1b1PP1b1/2N2N2/PPPQ1PPP/R3K2R w KQkq - 4 8",  // both castlings each
-    "4k3/1P6/8/3pP3/8/8/6p1/4K3 w - d6 0 1",                                  // promotions, en passant
-    "r3k3/8/8/8/8/8/8/4K2R b Kq - 0 1",                                       // castling into and out of reach
-    "7k/5Q2/8/8/8/8/8/K7 w - - 0 1",                                          // mate and stalemate in one
-    "8/8/8/4k3/8/8/8/4K2N w - - 99 80",                                       // fifty-move rule next move
+    "4k3/1P6/8/3pP3/8/8/6p1/4K3 w - d6 0 1",  // promotions, en passant
+    "r3k3/8/8/8/8/8/8/4K2R b Kq - 0 1",       // castling into and out of reach
+    "7k/5Q2/8/8/8/8/8/K7 w - - 0 1",          // mate and stalemate in one
+    "8/8/8/4k3/8/8/8/4K2N w - - 99 80",       // fifty-move rule next move
 };
 constexpr int kStartCount = sizeof kStartPositions / sizeof kStartPositions[0];
 
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start_up();
     fuzz_new_game();
     if (size == 0) return 0;
-    fuzz_require(setup_position(kStartPositions[data[0] % kStartCount]) >= 0, "a start position is refused");
+    fuzz_require(setup_position(kStartPositions[data[0] % kStartCount]) >= 0,
+                 "a start position is refused");
     book_off();
 
     size_t pos = 1;
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Move played = -1;
         const int refusal = move_from_text(text, board.side_to_move, &played);
         free(text);
-        fuzz_require((refusal == 0) == (played != NO_MOVE), "a refusal with a move, or a move without one");
+        fuzz_require((refusal == 0) == (played != NO_MOVE),
+                     "a refusal with a move, or a move without one");
         if (refusal == 0) commit_move(played);
         pos = end + 1;
     }

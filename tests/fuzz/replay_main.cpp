@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     for (size_t i = 0; i < inputs.size(); i++) {
         fprintf(stderr, "replay: %s\n", inputs[i].filename().c_str());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(contents[i].data()), contents[i].size());
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(contents[i].data()),
+                               contents[i].size());
     }
     fprintf(stderr, "replay: %zu inputs ran clean\n", inputs.size());
     return 0;

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     before = board;
     const int ply = setup_position(text.c_str());
     if (ply < 0) {
-        fuzz_require(memcmp(&board, &before, sizeof board) == 0, "a refused record changed the board");
+        fuzz_require(memcmp(&board, &before, sizeof board) == 0,
+                     "a refused record changed the board");
         return 0;
     }
     book_off();
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Position first;
     first = board;
     fuzz_require(setup_position(fen) == ply, "the written record sets up another ply");
-    fuzz_require(memcmp(&board, &first, sizeof board) == 0, "the written record sets up another board");
+    fuzz_require(memcmp(&board, &first, sizeof board) == 0,
+                 "the written record sets up another board");
 
     // A depth-2 search from the position must leave the board as it found it; it only
     // writes the keys of the plies it visits, from the root on.

@@ -47,12 +47,9 @@ TEST(CaptureMoves, ListOnlyCapturesAndQueenPromotions) {
 // A capture-only node in check must see every reply, or it would miss a mate.
 TEST(CaptureMoves, InCheckListEveryLegalReply) {
     const char* fens[] = {
-        "7k/8/8/b7/8/8/1PP5/1N1QK3 w - - 0 1",
-        "r6k/1P6/8/8/8/8/8/K7 w - - 0 1",
-        "4k3/8/8/8/8/1R1n4/8/r3K3 w - - 0 1",
-        "7k/8/8/3pP3/4K3/8/8/8 w - d6 0 1",
-        "5b2/8/8/3pP3/8/K7/8/7k w - d6 0 1",
-        "7K/8/8/8/8/5N2/8/b6k w - - 0 1",
+        "7k/8/8/b7/8/8/1PP5/1N1QK3 w - - 0 1", "r6k/1P6/8/8/8/8/8/K7 w - - 0 1",
+        "4k3/8/8/8/8/1R1n4/8/r3K3 w - - 0 1",  "7k/8/8/3pP3/4K3/8/8/8 w - d6 0 1",
+        "5b2/8/8/3pP3/8/K7/8/7k w - d6 0 1",   "7K/8/8/8/8/5N2/8/b6k w - - 0 1",
         "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1",
     };
     for (const char* fen : fens) {

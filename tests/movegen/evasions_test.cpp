@@ -19,8 +19,7 @@ struct EvasionCase {
 const EvasionCase kEvasionCases[] = {
     // Bishop check from a5: king steps, then blocks on d2, c3 and b4 in square order,
     // pieces before the pawn step, the double step where the square between is empty.
-    {"7k/8/8/b7/8/8/1PP5/1N1QK3 w - - 0 1",
-     "e1f1 e1e2 e1f2 b1d2 d1d2 b1c3 c2c3 b2b4", 1},
+    {"7k/8/8/b7/8/8/1PP5/1N1QK3 w - - 0 1", "e1f1 e1e2 e1f2 b1d2 d1d2 b1c3 c2c3 b2b4", 1},
     // The lifted king: f1 stays on the rook's rank, so only the second rank is open.
     {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", "e1d2 e1e2 e1f2", 1},
     // Double check: king moves only, and the result counts the checkers.

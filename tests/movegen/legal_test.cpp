@@ -52,8 +52,7 @@ struct PieceCase {
 
 const PieceCase kPieceCases[] = {
     // Promotions: queen, knight, rook, bishop, captures before the push.
-    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7",
-     "b7a8q b7a8n b7a8r b7a8b b7b8q b7b8n b7b8r b7b8b"},
+    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7", "b7a8q b7a8n b7a8r b7a8b b7b8q b7b8n b7b8r b7b8b"},
     // En passant would empty the rank between the king and the rook.
     {"7k/8/8/K2pP2r/8/8/8/8 w - d6 0 1", "e5", "e5e6"},
     // A bishop on the rank pins nothing there.
@@ -137,7 +136,8 @@ TEST(LegalMoves, CastlingNeedsEmptyAndSafeSquares) {
     };
     const Case cases[] = {
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},
-        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},    // b1 attacked, only crossed by the rook
+        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true,
+         true},  // b1 attacked, only crossed by the rook
         {"2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},   // c1 attacked
         {"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},    // d1 attacked
         {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, false},    // f1 attacked
@@ -173,7 +173,8 @@ TEST(LegalMoves, MateAndStalemateTellApartByTheResult) {
         if (a.king_square[s] != b.king_square[s])
             return ::testing::AssertionFailure() << "king_square[" << s << "]";
     }
-    if (a.castle_ep_flags != b.castle_ep_flags) return ::testing::AssertionFailure() << "castle_ep_flags";
+    if (a.castle_ep_flags != b.castle_ep_flags)
+        return ::testing::AssertionFailure() << "castle_ep_flags";
     if (a.game_counter != b.game_counter) return ::testing::AssertionFailure() << "game_counter";
     if (a.material_balance != b.material_balance)
         return ::testing::AssertionFailure() << "material_balance";
@@ -196,7 +197,8 @@ void check_round_trips(int ply, int depth, Side side, const char* fen) {
         make_move(side, m);
         if (ply + 1 < depth) check_round_trips(ply + 1, depth, side ^ 1, fen);
         take_back_move(side, m, undo);
-        ASSERT_TRUE(same_position(board, before[ply])) << fen << " ply " << ply << " " << move_text(m);
+        ASSERT_TRUE(same_position(board, before[ply]))
+            << fen << " ply " << ply << " " << move_text(m);
     }
 }
 

@@ -109,10 +109,12 @@ TEST(MoveFromText, MatchesTextAgainstTheLegalMoves) {
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.text << " in " << c.fen;
         EXPECT_EQ(std::memcmp(&before, &board, sizeof board), 0) << c.text << " in " << c.fen;
         // The report a caller prints for an illegal move names the text as rewritten.
-        std::string message = result == MOVE_TEXT_ILLEGAL ? "Illegal move: " + std::string(buffer) + "\n" : "";
+        std::string message =
+            result == MOVE_TEXT_ILLEGAL ? "Illegal move: " + std::string(buffer) + "\n" : "";
         EXPECT_EQ(message, c.message) << c.text << " in " << c.fen;
         if (c.move == nullptr) {
-            EXPECT_EQ(result, *c.message ? MOVE_TEXT_ILLEGAL : MOVE_TEXT_NONE) << c.text << " in " << c.fen;
+            EXPECT_EQ(result, *c.message ? MOVE_TEXT_ILLEGAL : MOVE_TEXT_NONE)
+                << c.text << " in " << c.fen;
             EXPECT_EQ(m, NO_MOVE) << c.text << " in " << c.fen;
         } else {
             EXPECT_EQ(result, 0) << c.text << " in " << c.fen;
@@ -134,8 +136,9 @@ TEST(MoveFromText, RewritesCastlingTextInPlace) {
 // Any bytes, any length up to the line limit: the parser must stay inside the text and
 // leave the position alone unless the text names a legal move.
 TEST(MoveFromText, GarbageNeverChangesThePosition) {
-    const char* const fens[] = {kStart, kCastles, kPromotion,
-                                "r1bqk2r/ppp2ppp/2n2n2/1B1pp3/1b1PP3/2N2N2/PPP2PPP/R1BQK2R w KQkq d6 0 6"};
+    const char* const fens[] = {
+        kStart, kCastles, kPromotion,
+        "r1bqk2r/ppp2ppp/2n2n2/1B1pp3/1b1PP3/2N2N2/PPP2PPP/R1BQK2R w KQkq d6 0 6"};
     // Half the texts come from the characters the parser looks for, to reach its deeper
     // steps; the rest are arbitrary bytes.
     const char alphabet[] = "abcdefghij012345678950xXO-=+#!?NBRQKPnbrqkp. ";
@@ -150,8 +153,7 @@ TEST(MoveFromText, GarbageNeverChangesThePosition) {
         char buffer[258];
         std::memset(buffer, 'e', sizeof buffer);
         for (int k = 0; k < length; k++) {
-            buffer[k] = (i & 1) ? alphabet[rng() % (sizeof alphabet - 1)]
-                                : (char)(1 + rng() % 255);
+            buffer[k] = (i & 1) ? alphabet[rng() % (sizeof alphabet - 1)] : (char)(1 + rng() % 255);
         }
         buffer[length] = 0;
         std::string text = buffer;
@@ -173,9 +175,9 @@ TEST(PieceFromLetter, ReadsBothCases) {
         Side side;
     };
     const LetterCase cases[] = {
-        {'P', PAWN, WHITE}, {'n', KNIGHT, BLACK}, {'N', KNIGHT, WHITE}, {'k', KING, BLACK},
-        {'b', BISHOP, BLACK}, {'R', ROOK, WHITE}, {'q', QUEEN, BLACK}, {'.', EN_PASSANT, WHITE},
-        {'x', NONE, 7}, {'*', NONE, 7}, {0, NONE, 7}, {'Z', NONE, 7},
+        {'P', PAWN, WHITE},   {'n', KNIGHT, BLACK}, {'N', KNIGHT, WHITE}, {'k', KING, BLACK},
+        {'b', BISHOP, BLACK}, {'R', ROOK, WHITE},   {'q', QUEEN, BLACK},  {'.', EN_PASSANT, WHITE},
+        {'x', NONE, 7},       {'*', NONE, 7},       {0, NONE, 7},         {'Z', NONE, 7},
     };
     for (const auto& c : cases) {
         Side side = 7;

@@ -69,7 +69,8 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
         fresh_search();
         const Side side = board.side_to_move;
-        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -MATE_SCORE, MATE_SCORE, 1, 0), c.score)
+        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -MATE_SCORE, MATE_SCORE, 1, 0),
+                  c.score)
             << c.why;
     }
 }
@@ -215,8 +216,7 @@ TEST(AlphaBeta, EveryBenchPositionIsLeftAsItWasFound) {
         EXPECT_EQ(std::memcmp(&before, &board, offsetof(Position, key_history)), 0) << fen;
         EXPECT_EQ(std::memcmp(before.key_history, board.key_history, ply * sizeof(uint64_t)), 0)
             << fen;
-        EXPECT_EQ(board.key_history[ply], history_key(board.side_to_move))
-            << fen;
+        EXPECT_EQ(board.key_history[ply], history_key(board.side_to_move)) << fen;
     }
 }
 

@@ -16,7 +16,9 @@ TEST(ScoreTable, EncodesTheScoreOffsetBy32768) {
         int score;
         int upper;
         uint64_t low_bits;
-    } cases[] = {{-32000, 0, 768}, {31999, 0, 31999 + 32768}, {0, 1, 32768 | (1 << 16)},
+    } cases[] = {{-32000, 0, 768},
+                 {31999, 0, 31999 + 32768},
+                 {0, 1, 32768 | (1 << 16)},
                  {-32001, 1, 767 | (1 << 16)}};
     for (const auto& c : cases) {
         store_score_table(kSomeKey, c.score, c.upper);
@@ -55,7 +57,8 @@ TEST(MoveTable, StoresTheMoveUnderTheHistoryKey) {
     EXPECT_EQ(probe_move_table(key ^ (uint64_t(1) << 22)), NO_MOVE);
     EXPECT_EQ(probe_move_table(key ^ (uint64_t(1) << 63)), NO_MOVE);
     // A queen promotion by black uses every field up to bit 21.
-    const Move wide = with_captured(with_promotion(with_to(move_base(12, PAWN, BLACK), 5), QUEEN), ROOK);
+    const Move wide =
+        with_captured(with_promotion(with_to(move_base(12, PAWN, BLACK), 5), QUEEN), ROOK);
     store_move_table(kSomeKey, wide);
     EXPECT_EQ(probe_move_table(kSomeKey), wide);
 }

@@ -19,23 +19,21 @@ struct AllotmentCase {
 };
 
 const AllotmentCase kAllotmentCases[] = {
-    {"40 moves, first move", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 30000, 40, 0, 0,
-     300000 / 41, 60000},
-    {"40 moves, black's first move", "4k3/8/8/8/8/8/8/4K3 b - - 0 1", 30000, 40, 0, 0,
-     300000 / 41, 60000},
-    {"40 moves, at move 40", "4k3/8/8/8/8/8/8/4K3 w - - 0 40", 30000, 40, 0, 0,
-     300000 / 2, 60000},
+    {"40 moves, first move", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 30000, 40, 0, 0, 300000 / 41, 60000},
+    {"40 moves, black's first move", "4k3/8/8/8/8/8/8/4K3 b - - 0 1", 30000, 40, 0, 0, 300000 / 41,
+     60000},
+    {"40 moves, at move 40", "4k3/8/8/8/8/8/8/4K3 w - - 0 40", 30000, 40, 0, 0, 300000 / 2, 60000},
     {"40 moves, at move 41 a new control", "4k3/8/8/8/8/8/8/4K3 w - - 0 41", 30000, 40, 0, 0,
      300000 / 41, 60000},
     {"whole game, 2 s increment", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 30000, 0, 2, 0,
      300000 / 32 + 2000, 90000},
     {"negative moves count as the whole game", "4k3/8/8/8/8/8/8/4K3 w - - 0 9", 30000, -3, 0, 0,
      300000 / 32, 60000},
-    {"pondering ignores the clock", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 500, 0, 0, 1,
-     999999990 / 32, 199999998},
+    {"pondering ignores the clock", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 500, 0, 0, 1, 999999990 / 32,
+     199999998},
     // The clock times ten no longer fits 32 bits.
-    {"huge clock", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 300000000, 0, 0, 0,
-     3000000000LL / 32, 600000000},
+    {"huge clock", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 300000000, 0, 0, 0, 3000000000LL / 32,
+     600000000},
 };
 
 TEST(Driver, TimeAllotment) {
