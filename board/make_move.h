@@ -17,6 +17,24 @@ struct MoveUndo {
     uint64_t position_key;
 };
 
+// The rook's jump in castling, from the king's destination: beside a king that lands on
+// the g-file the rook goes from h to f, beside one on the c-file from a to d.
+constexpr Square castling_rook_from(Square king_to) {
+    return file_of(king_to) == 6 ? king_to + 1 : king_to - 2;
+}
+constexpr Square castling_rook_to(Square king_to) {
+    return file_of(king_to) == 6 ? king_to - 1 : king_to + 1;
+}
+
+// Moves the castling rook of side s between its two squares, either way (the sets only).
+inline void jump_castling_rook(Side s, Square king_to) {
+    const Bitboard rook_squares =
+        square_bit[castling_rook_from(king_to)] | square_bit[castling_rook_to(king_to)];
+    board.side_sets[s] ^= rook_squares;
+    board.piece_sets[ROOK] ^= rook_squares;
+}
+
+// The record to save before make_move (or make_null_move) and hand to its take-back.
 inline MoveUndo undo_record() {
     return {board.castle_ep_flags, board.game_counter, board.material_balance, board.position_key};
 }
@@ -76,29 +94,9 @@ inline void make_move(Side s, Move m) {
             board.king_square[s] = to;
             board.castle_ep_flags &= ~castle_rights_of(s);
             if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
-                Square rook_from, rook_to;
-                switch (to) {
-                    case 6:
-                        rook_from = 7;
-                        rook_to = 5;
-                        break;
-                    case 2:
-                        rook_from = 0;
-                        rook_to = 3;
-                        break;
-                    case 62:
-                        rook_from = 63;
-                        rook_to = 61;
-                        break;
-                    default:
-                        rook_from = 56;
-                        rook_to = 59;
-                        break;
-                }
-                const Bitboard rook_squares = square_bit[rook_from] | square_bit[rook_to];
-                board.side_sets[s] ^= rook_squares;
-                board.piece_sets[ROOK] ^= rook_squares;
-                board.position_key ^= piece_key(s, ROOK, rook_from) ^ piece_key(s, ROOK, rook_to);
+                jump_castling_rook(s, to);
+                board.position_key ^= piece_key(s, ROOK, castling_rook_from(to)) ^
+                                      piece_key(s, ROOK, castling_rook_to(to));
             }
             break;
         case ROOK:
@@ -135,28 +133,7 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
     } else if (k == KING) {
         board.king_square[s] = from;
         if (((from ^ to) & 3) == 2) {
-            Square rook_from, rook_to;
-            switch (to) {
-                case 6:
-                    rook_from = 7;
-                    rook_to = 5;
-                    break;
-                case 2:
-                    rook_from = 0;
-                    rook_to = 3;
-                    break;
-                case 62:
-                    rook_from = 63;
-                    rook_to = 61;
-                    break;
-                default:
-                    rook_from = 56;
-                    rook_to = 59;
-                    break;
-            }
-            const Bitboard rook_squares = square_bit[rook_from] | square_bit[rook_to];
-            board.side_sets[s] ^= rook_squares;
-            board.piece_sets[ROOK] ^= rook_squares;
+            jump_castling_rook(s, to);
         }
     }
     board.castle_ep_flags = undo.castle_ep_flags;

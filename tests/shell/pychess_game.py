@@ -47,15 +47,15 @@ from pychess.Utils import const
 from pychess.Variants import variants
 
 engine, peer, seconds = sys.argv_engine
-def spec(name, cmd):
+def engine_entry(name, cmd):
     return {"name": name, "protocol": "xboard", "command": cmd, "md5": "", "protover": 2,
             "workingDirectory": tempfile.mkdtemp(prefix="pychess-engine-")}
 
 async def main():
     v = variants[const.NORMALCHESS]
-    white = await discoverer.initPlayerEngine(spec("Quorvane", engine), const.WHITE, 20, v, 10, 0)
-    black = await discoverer.initPlayerEngine(spec("peer", peer), const.BLACK, 20, v, 10, 0)
-    hint = await discoverer.initAnalyzerEngine(spec("Quorvane hint", engine), const.ANALYZING, v)
+    white = await discoverer.initPlayerEngine(engine_entry("Quorvane", engine), const.WHITE, 20, v, 10, 0)
+    black = await discoverer.initPlayerEngine(engine_entry("peer", peer), const.BLACK, 20, v, 10, 0)
+    hint = await discoverer.initAnalyzerEngine(engine_entry("Quorvane hint", engine), const.ANALYZING, v)
     gm = GameModel(TimeModel(10, 0))
     gm.setPlayers([white, black])
     hint.setOptionInitialBoard(gm)
