@@ -38,7 +38,7 @@ constexpr int RECOVERY_MARGIN = 20;
 // The clock is read once per CLOCK_MASK + 1 nodes, a millisecond or less of search, so a
 // search ends within a few milliseconds of its limit; the input is looked at once per
 // INPUT_MASK + 1 nodes. Neither changes the tree unless it ends the search.
-constexpr uint64_t CLOCK_MASK = 0x3ff;
+constexpr uint64_t CLOCK_MASK = 0xff;
 constexpr uint64_t INPUT_MASK = 0xffff;
 
 // Plies without a capture or pawn move that make a draw.

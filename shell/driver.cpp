@@ -33,7 +33,8 @@ constexpr int PROTOCOL_MATE = 100000;
 // Kept back from the clock on every move: reading the move, the pipes and the
 // interface's own work all run on the engine's time.
 constexpr int64_t TIME_RESERVE_MS = 30;
-// Of a fixed time per move, this part is kept back (at least TIME_RESERVE_MS).
+// Of a fixed time per move, this part is kept back, and the clock reserve on top: the
+// interface times the move from its own side of the pipes, with its own work included.
 constexpr int64_t MOVE_TIME_RESERVE_PART = 10;
 
 // The move the last principal variation expects next, and the position it belongs to.
@@ -113,10 +114,10 @@ void start_computation(int ponder) {
     if (!ponder) {
         // A fixed time per move is the allotment and the limit at once. The interface
         // flags a move that takes a moment longer than that time, and a loaded machine
-        // can be slow to hand the engine its turn, so a tenth is kept back.
+        // can be slow to hand the engine its turn, so a tenth and the clock reserve are
+        // kept back.
         if (move_time_ms > 0) {
-            int64_t reserve = move_time_ms / MOVE_TIME_RESERVE_PART;
-            if (reserve < TIME_RESERVE_MS) reserve = TIME_RESERVE_MS;
+            const int64_t reserve = move_time_ms / MOVE_TIME_RESERVE_PART + TIME_RESERVE_MS;
             search.time_allotment = (int64_t)move_time_ms - reserve;
             search.time_hard_limit = search.time_allotment;
         }

@@ -56,8 +56,8 @@ TEST(Driver, FixedTimePerMoveAndTheReserve) {
     struct Case {
         int clock, move_time, allotment, hard_limit;
     } cases[] = {
-        {30000, 1000, 900, 900},  // st 1: a tenth kept back, the same as the limit
-        {30000, 200, 170, 170},   // at least the clock reserve kept back
+        {30000, 1000, 870, 870},  // st 1: a tenth and the clock reserve kept back, as the limit
+        {30000, 200, 150, 150},   // a short fixed time keeps the clock reserve as well
         {50, 1000, 470, 470},     // never past the clock less its reserve
         {3, 0, 1, 1},             // almost nothing left: still a first depth
         {20, 0, 6, 40},           // a fifth of 200 ms as the limit, 200 / 32 planned

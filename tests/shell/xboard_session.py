@@ -192,6 +192,10 @@ def st_game(engine, display, work):
     # The peer may overstep the second itself and end the game early.
     if moves == 0:
         faults.append("no engine move in the one-second game")
+    # A sanitizer build (QUORVANE_SLOW_BUILD=1) plays the game for its legality checks;
+    # its clock is not what that build is for.
+    if os.environ.get("QUORVANE_SLOW_BUILD") == "1":
+        return faults
     if ending and re.search(r"black wins on time|white.*(forfeit|flag)", ending[0], re.I):
         faults.append("the engine lost on time: {%s}" % ending[0])
     if longest > ST_LIMIT_MS:
