@@ -17,6 +17,12 @@ struct MoveUndo {
     uint64_t position_key;
 };
 
+// Where the captured piece stood: the destination, except that en passant takes the pawn
+// beside it, on the file of `to` and the rank of `from`.
+constexpr Square captured_square(Square from, Square to, PieceKind captured) {
+    return captured == EN_PASSANT ? (to & 7) | (from & 56) : to;
+}
+
 // The rook's jump in castling, from the king's destination: beside a king that lands on
 // the g-file the rook goes from h to f, beside one on the c-file from a to d.
 constexpr Square castling_rook_from(Square king_to) {
@@ -57,14 +63,8 @@ inline void make_move(Side s, Move m) {
     board.castle_ep_flags &= CASTLE_RIGHTS;  // last move's en-passant square lapses
 
     if (c != NONE) {
-        // En passant takes the pawn beside the destination: the file of `to`, the rank
-        // of `from`.
-        PieceKind taken = c;
-        Square cq = to;
-        if (c == EN_PASSANT) {
-            taken = PAWN;
-            cq = (to & 7) | (from & 56);
-        }
+        const PieceKind taken = c == EN_PASSANT ? PAWN : c;
+        const Square cq = captured_square(from, to, c);
         if (c == ROOK && (board.castle_ep_flags & CASTLE_RIGHTS))
             board.castle_ep_flags &= castle_keep_mask[to];
         board.piece_sets[taken] ^= square_bit[cq];
@@ -116,12 +116,8 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
     board.side_sets[s] ^= from_to;
     board.piece_sets[k] ^= from_to;
     if (c != NONE) {
-        PieceKind taken = c;
-        Square cq = to;
-        if (c == EN_PASSANT) {
-            taken = PAWN;
-            cq = (to & 7) | (from & 56);
-        }
+        const PieceKind taken = c == EN_PASSANT ? PAWN : c;
+        const Square cq = captured_square(from, to, c);
         board.piece_sets[taken] ^= square_bit[cq];
         board.side_sets[s ^ 1] ^= square_bit[cq];
     }

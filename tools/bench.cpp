@@ -13,6 +13,7 @@
 #include "search/control.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
+#include "tools/fixed_depth.h"
 #include "tools/bench_positions.h"
 
 namespace {
@@ -32,14 +33,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    init_tables();
-    init_square_bonus_tables();
-    post_enabled = 0;
-    input_poll_enabled = 0;
-    // No clock: the iterations end only by the depth limit or a found mate.
-    time_left = NO_CLOCK;
-    level_moves = 0;
-    level_increment_ms = 0;
+    start_fixed_depth_runs();
 
     uint64_t total_nodes = 0;
     double total_ms = 0;

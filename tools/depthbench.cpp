@@ -18,6 +18,7 @@
 #include "search/control.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
+#include "tools/fixed_depth.h"
 
 namespace {
 
@@ -87,13 +88,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    init_tables();
-    init_square_bonus_tables();
-    post_enabled = 0;
-    input_poll_enabled = 0;
-    time_left = NO_CLOCK;
-    level_moves = 0;
-    level_increment_ms = 0;
+    start_fixed_depth_runs();
 
     int count = 0;
     char line[LINE_BUFFER];
