@@ -64,21 +64,20 @@ void init_square_bonus_tables();
 // Occupancy keys: even numbers 0..126 naming the occupied inner squares of one line.
 inline int rank_key(Square q, Bitboard occ) { return (int)((occ >> (q & 56)) & 126); }
 
+// The file key puts the six inner ranks on key bits 4, 2, 6, 1, 5, 3 (ranks 2 to 7 in
+// turn). One multiplication gathers them: each inner square of the a-file is carried to
+// its key bit in the top byte, and every cross product lands either past bit 63 or below
+// bit 55, where no carry can reach the top byte.
+constexpr Bitboard INNER_A_FILE = 0x0001010101010100ull;
+constexpr uint64_t FILE_KEY_GATHER = (1ull << 52) | (1ull << 42) | (1ull << 38) | (1ull << 25) |
+                                     (1ull << 21) | (1ull << 11);
 inline int file_key(Square q, Bitboard occ) {
-    uint64_t x = occ >> (q & 7);
-    uint32_t t = ((uint32_t)x & 0x01010101u) | ((uint32_t)(x >> 31) & 0x02020202u);
-    uint32_t e = ((t >> 14) & 0xc0cu) | (t & 0x303u);
-    return (int)(((e >> 4) & 0x70u) | (e & 14u));
+    return (int)((((occ >> (q & 7)) & INNER_A_FILE) * FILE_KEY_GATHER) >> 56);
 }
 
-// A diagonal holds at most one square per file, so folding the board onto one byte
-// keeps the file of every occupied square.
-inline int fold_to_file_key(Bitboard v) {
-    uint32_t x = (uint32_t)v | (uint32_t)(v >> 32);
-    x |= x >> 16;
-    x |= x >> 8;
-    return (int)(x & 126);
-}
+// A diagonal holds at most one square per file, so the sum of its eight bytes, which one
+// multiplication leaves in the top byte, has a bit for each occupied file and no carry.
+inline int fold_to_file_key(Bitboard v) { return (int)((v * 0x0101010101010101ull) >> 56) & 126; }
 inline int diagonal_key(Square q, Bitboard occ) { return fold_to_file_key(occ & diagonal_mask[q]); }
 inline int anti_diagonal_key(Square q, Bitboard occ) {
     return fold_to_file_key(occ & anti_diagonal_mask[q]);

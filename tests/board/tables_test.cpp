@@ -119,4 +119,40 @@ TEST(Tables, OccupancyKeys) {
     EXPECT_EQ(diagonal_key(sq("a1"), squares({"c3", "h8"})), 4);
 }
 
+// The keys are computed by multiplication; every occupancy of every line must still give
+// the key the pattern names: a file's rank r (1..6) on bit FILE_KEY_BIT[r], a diagonal's
+// file f (1..6) on bit f, whatever else the board holds.
+TEST(Tables, OccupancyKeysOverEveryLineOccupancy) {
+    constexpr int FILE_KEY_BIT[8] = {-1, 4, 2, 6, 1, 5, 3, -1};
+    const Bitboard noise = 0x9c5a3e71d2b84f06ull;  // squares off the line must not matter
+    for (Square q = 0; q < 64; q++) {
+        for (int pattern = 0; pattern < 256; pattern++) {
+            Bitboard on_file = 0;
+            int file_expected = 0;
+            for (int r = 0; r < 8; r++) {
+                if (!(pattern >> r & 1)) continue;
+                on_file |= square_bit[r * 8 + (q & 7)];
+                if (FILE_KEY_BIT[r] > 0) file_expected |= 1 << FILE_KEY_BIT[r];
+            }
+            const Bitboard off_file = noise & ~(0x0101010101010101ull << (q & 7));
+            ASSERT_EQ(file_key(q, on_file | off_file), file_expected) << q << " " << pattern;
+        }
+        for (const Bitboard* masks : {diagonal_mask, anti_diagonal_mask}) {
+            const Bitboard line = masks[q];
+            // Every subset of the line, walked as the sub-masks of its set.
+            Bitboard subset = 0;
+            do {
+                int expected = 0;
+                for (Bitboard b = subset; b; b &= b - 1) expected |= 1 << (__builtin_ctzll(b) & 7);
+                expected &= 126;
+                const Bitboard occ = subset | (noise & ~line);
+                ASSERT_EQ(masks == diagonal_mask ? diagonal_key(q, occ) : anti_diagonal_key(q, occ),
+                          expected)
+                    << q;
+                subset = (subset - line) & line;
+            } while (subset);
+        }
+    }
+}
+
 }  // namespace
