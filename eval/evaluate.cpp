@@ -238,9 +238,30 @@ const bool cpu_counts_bits = [] {
 }();
 #endif
 
+// Both sides combined with the king-activity terms, from white's view.
+int white_view_score(const Bitboard pins[2]) {
+    int w_weight = 0;
+    int b_weight = 0;
+    int w = evaluate_side_pinned(WHITE, w_weight, pins[WHITE]);
+    int b = evaluate_side_pinned(BLACK, b_weight, pins[BLACK]);
+    // With the opponent down to a few pieces the king comes out to fight: the fewer
+    // pieces left against it (weight 5 down to 2), the more a central king is worth.
+    // Below weight 2 or from weight 6 on there is no such term.
+    if (b_weight >= KING_ACTIVITY_LEAST_WEIGHT && b_weight <= KING_ACTIVITY_MOST_WEIGHT)
+        w += (KING_ACTIVITY_SCALE - b_weight) * king_square_bonus[board.king_square[WHITE]];
+    if (w_weight >= KING_ACTIVITY_LEAST_WEIGHT && w_weight <= KING_ACTIVITY_MOST_WEIGHT)
+        b += (KING_ACTIVITY_SCALE - w_weight) * king_square_bonus[board.king_square[BLACK]];
+    return w - b;
+}
+
 }  // namespace
 
 uint64_t eval_count;
+uint64_t eval_cache[EVAL_CACHE_SIZE];
+
+void clear_eval_cache() {
+    for (uint64_t& entry : eval_cache) entry = 0;
+}
 
 int evaluate_side(Side side, int& piece_weight) {
     return evaluate_side_pinned(side, piece_weight, pins_of(side));
@@ -263,17 +284,17 @@ int evaluate(Side side) {
 int evaluate_with_pins(Side side, Bitboard pins[2]) {
     pins[WHITE] = pins_of(WHITE);
     pins[BLACK] = pins_of(BLACK);
-    int w_weight = 0;
-    int b_weight = 0;
-    int w = evaluate_side_pinned(WHITE, w_weight, pins[WHITE]);
-    int b = evaluate_side_pinned(BLACK, b_weight, pins[BLACK]);
     eval_count++;
-    // With the opponent down to a few pieces the king comes out to fight: the fewer
-    // pieces left against it (weight 5 down to 2), the more a central king is worth.
-    // Below weight 2 or from weight 6 on there is no such term.
-    if (b_weight >= KING_ACTIVITY_LEAST_WEIGHT && b_weight <= KING_ACTIVITY_MOST_WEIGHT)
-        w += (KING_ACTIVITY_SCALE - b_weight) * king_square_bonus[board.king_square[WHITE]];
-    if (w_weight >= KING_ACTIVITY_LEAST_WEIGHT && w_weight <= KING_ACTIVITY_MOST_WEIGHT)
-        b += (KING_ACTIVITY_SCALE - w_weight) * king_square_bonus[board.king_square[BLACK]];
-    return side == WHITE ? w - b : b - w;
+    // The score depends on the pieces alone, and position_key is the key of the pieces.
+    const uint64_t key = board.position_key;
+    uint64_t& entry = eval_cache[key & EVAL_CACHE_INDEX_MASK];
+    int white_score;
+    if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0) {
+        white_score = (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
+    } else {
+        white_score = white_view_score(pins);
+        if (white_score >= INT16_MIN && white_score <= INT16_MAX)
+            entry = (key & ~EVAL_CACHE_INDEX_MASK) | (uint16_t)white_score;
+    }
+    return side == WHITE ? white_score : -white_score;
 }

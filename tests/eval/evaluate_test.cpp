@@ -159,3 +159,30 @@ TEST(Evaluate, RookAgainstBareKingRewardsTheBareKing) {
 }
 
 }  // namespace
+
+// The cache must answer exactly what the evaluation computes, from either side, and must
+// never take another position's entry for the one it is asked about.
+TEST(EvaluationCache, AnswersAsTheEvaluationWould) {
+    const char* fens[] = {
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "k7/8/8/8/1b6/8/3Q4/4K3 w - - 0 1",
+        "8/8/8/4k3/8/8/8/R3K3 b - - 0 1",
+        "4k3/8/8/8/3N4/8/8/4K3 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        load(fen);
+        clear_eval_cache();
+        const int computed = evaluate(WHITE);
+        eval_count = 0;
+        EXPECT_EQ(evaluate(WHITE), computed) << fen;
+        EXPECT_EQ(evaluate(BLACK), -computed) << fen;
+        EXPECT_EQ(eval_count, 2) << "an answer from the cache is still an evaluation";
+
+        // An entry of a key that differs only above the index bits, with a false score.
+        const uint64_t key = board.position_key;
+        const uint64_t other = key ^ (uint64_t(1) << 40);
+        eval_cache[key & EVAL_CACHE_INDEX_MASK] =
+            (other & ~EVAL_CACHE_INDEX_MASK) | (uint16_t)(computed + 77);
+        EXPECT_EQ(evaluate(WHITE), computed) << fen;
+    }
+}
