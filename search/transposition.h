@@ -1,6 +1,6 @@
 // The two direct-mapped tables of the search: score bounds by position and depth, and
 // best moves by position. Static storage, so zero at start; clear_transposition_tables
-// empties them again (a new game, a benchmark position).
+// empties them again (a new game, a benchmark position) by changing the key salt.
 #pragma once
 #include "board/tables.h"
 
@@ -19,7 +19,14 @@ constexpr uint64_t SCORE_FIELD = 0xffff;
 constexpr uint64_t UPPER_BOUND_BIT = uint64_t(1) << 16;
 constexpr uint64_t MOVE_FIELD = MOVE_INDEX_MASK;
 
-// Zero-fills both tables.
+// Emptying the tables (a new game, each benchmark position) changes this salt instead
+// of writing 48 MiB of zeros: every key is XORed with it on its way into a table, so an
+// entry written under an earlier salt matches a later probe only by the same 64-bit
+// coincidence by which any two positions' keys could agree. Zero at start, when the
+// tables are zero-filled, so the first search needs no clearing either.
+extern uint64_t table_salt;
+
+// Empties both tables, by a new salt.
 void clear_transposition_tables();
 
 // The score-table key of the board with side to move at remaining depth (at least 1).
@@ -33,6 +40,7 @@ inline uint64_t score_key(int depth, Side side) {
 // 1 and the stored score and bound flag when the entry at the key's index was written by
 // this key; else 0.
 inline int probe_score_table(uint64_t key, int* score, int* upper_bound) {
+    key ^= table_salt;
     uint64_t entry = score_table[key & SCORE_INDEX_MASK];
     if ((entry ^ key) & ~SCORE_INDEX_MASK) return 0;
     *score = (int)(entry & SCORE_FIELD) - SCORE_OFFSET;
@@ -41,6 +49,7 @@ inline int probe_score_table(uint64_t key, int* score, int* upper_bound) {
 }
 // Writes the entry unconditionally (always replace).
 inline void store_score_table(uint64_t key, int score, int upper_bound) {
+    key ^= table_salt;
     score_table[key & SCORE_INDEX_MASK] = (key & ~SCORE_INDEX_MASK) |
                                           (upper_bound ? UPPER_BOUND_BIT : 0) |
                                           ((uint64_t)(score + SCORE_OFFSET) & SCORE_FIELD);
@@ -48,17 +57,19 @@ inline void store_score_table(uint64_t key, int score, int upper_bound) {
 
 // The best move stored for a history key, or NO_MOVE.
 inline Move probe_move_table(uint64_t key) {
+    key ^= table_salt;
     uint64_t entry = move_table[key & MOVE_INDEX_MASK];
     if ((entry ^ key) & ~MOVE_INDEX_MASK) return NO_MOVE;
     return (Move)(entry & MOVE_FIELD);
 }
 inline void store_move_table(uint64_t key, Move move) {
+    key ^= table_salt;
     move_table[key & MOVE_INDEX_MASK] = (key & ~MOVE_INDEX_MASK) | ((uint64_t)move & MOVE_FIELD);
 }
 
 // Asks the memory for the two entries a node of the board with side to move at remaining
 // depth will probe first, so that they are on their way while the node gets started.
 inline void prefetch_table_entries(int depth, Side side) {
-    __builtin_prefetch(&score_table[score_key(depth, side) & SCORE_INDEX_MASK]);
-    __builtin_prefetch(&move_table[history_key(side) & MOVE_INDEX_MASK]);
+    __builtin_prefetch(&score_table[(score_key(depth, side) ^ table_salt) & SCORE_INDEX_MASK]);
+    __builtin_prefetch(&move_table[(history_key(side) ^ table_salt) & MOVE_INDEX_MASK]);
 }

@@ -22,9 +22,10 @@ TEST(ScoreTable, EncodesTheScoreOffsetBy32768) {
                  {-32001, 1, 767 | (1 << 16)}};
     for (const auto& c : cases) {
         store_score_table(kSomeKey, c.score, c.upper);
-        const uint64_t entry = score_table[kSomeKey & ((1u << SCORE_TABLE_BITS) - 1)];
+        const uint64_t salted = kSomeKey ^ table_salt;
+        const uint64_t entry = score_table[salted & ((1u << SCORE_TABLE_BITS) - 1)];
         EXPECT_EQ(entry & 0x1fffff, c.low_bits) << c.score;
-        EXPECT_EQ(entry >> 21, kSomeKey >> 21) << c.score;
+        EXPECT_EQ(entry >> 21, salted >> 21) << c.score;
         int score = 0, upper = -1;
         ASSERT_EQ(probe_score_table(kSomeKey, &score, &upper), 1) << c.score;
         EXPECT_EQ(score, c.score);
@@ -44,6 +45,23 @@ TEST(ScoreTable, AlwaysReplacesAndMatchesOnlyItsOwnKey) {
     // Same index, different stored bits: bit 21 and the high word are both compared.
     EXPECT_EQ(probe_score_table(kSomeKey ^ (uint64_t(1) << 21), &score, &upper), 0);
     EXPECT_EQ(probe_score_table(kSomeKey ^ (uint64_t(1) << 40), &score, &upper), 0);
+}
+
+// Clearing writes nothing: what was stored before is simply never found again, in either
+// table, while what is stored after is.
+TEST(Tables, ClearingHidesEveryEarlierEntry) {
+    fresh_search();
+    const Move move = move_base(12, PAWN, WHITE) | (28 << 6);
+    int score, upper;
+    for (int round = 0; round < 3; round++) {
+        store_score_table(kSomeKey, 40 + round, 0);
+        store_move_table(kSomeKey, move);
+        ASSERT_EQ(probe_score_table(kSomeKey, &score, &upper), 1);
+        EXPECT_EQ(score, 40 + round);
+        clear_transposition_tables();
+        EXPECT_EQ(probe_score_table(kSomeKey, &score, &upper), 0) << round;
+        EXPECT_EQ(probe_move_table(kSomeKey), NO_MOVE) << round;
+    }
 }
 
 TEST(MoveTable, StoresTheMoveUnderTheHistoryKey) {
