@@ -73,7 +73,9 @@ bool drawn_in_tree(uint64_t key, int32_t counter) {
         // A position set up with a clock beyond its own history has no keys further back.
         int oldest = game_ply_now - clock;
         if (oldest < 0) oldest = 0;
-        for (int i = game_ply_now - 2; i >= oldest; i--)
+        // The side to move alternates with the ply, and the key holds the side, so only
+        // every second ply back can hold the same position.
+        for (int i = game_ply_now - 2; i >= oldest; i -= 2)
             if (board.key_history[i] == key) return true;
         return false;
     }
