@@ -23,9 +23,9 @@ inline int square_attacked(Square q, Side s) {
     if (king_attacks[q] & e & p[KING]) return 1;
     // A line is only looked along when a slider that moves on it stands on it.
     const Bitboard line_movers = e & (p[ROOK] | p[QUEEN]);
-    const Bitboard on_rank = line_movers & (0xffull << (q & 56));
+    const Bitboard on_rank = line_movers & rank_mask[q];
     if (on_rank && (rank_attacks(q, occ) & on_rank)) return 1;
-    const Bitboard on_file = line_movers & (0x0101010101010101ull << (q & 7));
+    const Bitboard on_file = line_movers & file_mask[q];
     if (on_file && (file_attacks(q, occ) & on_file)) return 1;
     const Bitboard diagonal_movers = e & (p[BISHOP] | p[QUEEN]);
     const Bitboard on_diagonal = diagonal_movers & diagonal_mask[q];
@@ -45,10 +45,8 @@ inline Bitboard pin_set(Square q, Side s) {
 
     // Only sliders standing somewhere on the lines through q can pin; most of the time
     // no such slider exists for one kind of line, and its x-ray lookups are skipped.
-    const Bitboard line_sliders = (p[ROOK] | p[QUEEN]) & board.side_sets[s] &
-                                  ((0xffull << (q & 56)) | (0x0101010101010101ull << (q & 7)));
-    const Bitboard diagonal_sliders =
-        (p[BISHOP] | p[QUEEN]) & board.side_sets[s] & (diagonal_mask[q] | anti_diagonal_mask[q]);
+    const Bitboard line_sliders = (p[ROOK] | p[QUEEN]) & board.side_sets[s] & rook_lines[q];
+    const Bitboard diagonal_sliders = (p[BISHOP] | p[QUEEN]) & board.side_sets[s] & bishop_lines[q];
 
     // Sliders standing behind exactly one piece on a line through q. The one occupied
     // square that both the slider's and q's attacks reach is the piece between them.
@@ -77,11 +75,11 @@ inline Bitboard pin_set(Square q, Side s) {
 inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_movers,
                               Bitboard diagonal_movers) {
     if (((q ^ t) & 56) == 0) {
-        const Bitboard movers = line_movers & (0xffull << (q & 56));
+        const Bitboard movers = line_movers & rank_mask[q];
         return movers ? rank_attacks(q, occ) & movers : 0;
     }
     if (((q ^ t) & 7) == 0) {
-        const Bitboard movers = line_movers & (0x0101010101010101ull << (q & 7));
+        const Bitboard movers = line_movers & file_mask[q];
         return movers ? file_attacks(q, occ) & movers : 0;
     }
     const Bitboard bit = square_bit[t];

@@ -10,6 +10,10 @@ uint64_t zobrist_keys[ZOBRIST_KEY_COUNT];
 Bitboard square_bit[64];
 Bitboard diagonal_mask[64];
 Bitboard anti_diagonal_mask[64];
+Bitboard rank_mask[64];
+Bitboard file_mask[64];
+Bitboard rook_lines[64];
+Bitboard bishop_lines[64];
 Bitboard line_attacks[8][64][128];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
@@ -194,6 +198,10 @@ void init_tables() {
     for (Square q = 0; q < 64; q++) {
         diagonal_mask[q] = line_ray(DIAGONAL_LINE, q, 0, 0) | square_bit[q];
         anti_diagonal_mask[q] = line_ray(ANTI_DIAGONAL_LINE, q, 0, 0) | square_bit[q];
+        rank_mask[q] = Bitboard(0xff) << (q & 56);
+        file_mask[q] = Bitboard(0x0101010101010101) << (q & 7);
+        rook_lines[q] = rank_mask[q] | file_mask[q];
+        bishop_lines[q] = diagonal_mask[q] | anti_diagonal_mask[q];
     }
     // A rook leaving or lost on its corner takes that corner's castling right with it.
     for (Square q = 0; q < 64; q++) castle_keep_mask[q] = CASTLE_EP_FIELDS;

@@ -28,6 +28,12 @@ extern Bitboard square_bit[64];
 // square, the square included.
 extern Bitboard diagonal_mask[64];
 extern Bitboard anti_diagonal_mask[64];
+// The rank and the file through a square, the square included; the lines a rook moves
+// along (rank and file) and a bishop moves along (both diagonals) through it.
+extern Bitboard rank_mask[64];
+extern Bitboard file_mask[64];
+extern Bitboard rook_lines[64];
+extern Bitboard bishop_lines[64];
 
 // Layers of line_attacks: the attack set per line kind, then the x-ray set (the second
 // occupied square in each direction) at layer + XRAY.

@@ -49,7 +49,6 @@ Bitboard pins_of(Side side) { return pin_set(board.king_square[side], side ^ 1);
 constexpr Bitboard FILE_A = 0x0101010101010101ull;
 constexpr Bitboard FILE_H = FILE_A << 7;
 constexpr Bitboard RANK_1 = 0xffull;
-inline Bitboard file_mask(Square q) { return FILE_A << file_of(q); }
 inline Bitboard east(Bitboard b) { return (b & ~FILE_H) << 1; }
 inline Bitboard west(Bitboard b) { return (b & ~FILE_A) >> 1; }
 inline Bitboard forward(Bitboard b, bool white) { return white ? b << 8 : b >> 8; }
@@ -111,7 +110,7 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     const bool white = side == WHITE;
     const Bitboard empty = ~occupied;
     const Bitboard unpinned_pawns = own_pawns & ~pinned;
-    const Bitboard file_pinned_pawns = own_pawns & pinned & file_mask(own_king);
+    const Bitboard file_pinned_pawns = own_pawns & pinned & file_mask[own_king];
     const Bitboard pushes = forward(unpinned_pawns | file_pinned_pawns, white) & empty;
     const Bitboard pressed = occupied & zone;
     int pawn_sum = PAWN_FREE_STEP * count_of<HARDWARE_COUNT>(pushes);

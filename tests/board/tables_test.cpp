@@ -71,6 +71,10 @@ TEST(Tables, LineAttacksAndXrays) {
               squares({"h8", "h1", "a8"}));
     EXPECT_EQ(diagonal_mask[sq("c1")], squares({"c1", "d2", "e3", "f4", "g5", "h6"}));
     EXPECT_EQ(anti_diagonal_mask[sq("c1")], squares({"c1", "b2", "a3"}));
+    EXPECT_EQ(rank_mask[sq("c2")], squares({"a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2"}));
+    EXPECT_EQ(file_mask[sq("c2")], squares({"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}));
+    EXPECT_EQ(rook_lines[sq("c1")], rank_mask[sq("c1")] | file_mask[sq("c1")]);
+    EXPECT_EQ(bishop_lines[sq("c1")], squares({"c1", "d2", "e3", "f4", "g5", "h6", "b2", "a3"}));
 }
 
 TEST(Tables, PawnTables) {
