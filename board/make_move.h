@@ -51,7 +51,7 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo);
 
 // Both are defined here so that the searches, which make and take back a move at every
 // node, have them inlined.
-inline void make_move(Side s, Move m) {
+inline __attribute__((always_inline)) void make_move(Side s, Move m) {
     const Square from = move_from(m), to = move_to(m);
     const PieceKind k = move_piece(m), c = move_captured(m);
     const Bitboard from_to = square_bit[from] | square_bit[to];
