@@ -100,13 +100,14 @@ int order_key(Move move, Move killer) {
 // up to date.
 int order_keys[MAX_PLY][MOVES_PER_PLY];
 
-// The keys of one node's moves, with what is needed to know when
-// they are stale, and how many of them are above zero. Keys are never negative, so once
-// none is above zero every remaining move ties and the next one in the list is the pick.
+// The keys of one node's moves, with what is needed to know when they are stale, and
+// whether the last pick's key was zero. Keys are never negative and each pick takes the
+// highest, so once a pick's key is zero every remaining move ties and, until a history
+// count changes, the next one in the list is the pick.
 struct OrderKeys {
     int* keys;
     uint32_t state;
-    int positive;
+    bool exhausted;
 };
 
 // Brings the best-keyed move of positions i.. to position i; ties keep the lowest. Keys
@@ -114,26 +115,23 @@ struct OrderKeys {
 Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
     int* keys = order.keys;
     int chosen = i;
+    int chosen_key = -1;
     if (order.state != ordering.history_updates) {
-        int positive = 0;
-        int chosen_key = -1;
         for (int j = i; j < n; j++) {
             const int key = order_key(list[j], killer);
             keys[j] = key;
-            positive += key > 0;
             if (key > chosen_key) {
                 chosen = j;
                 chosen_key = key;
             }
         }
-        order.positive = positive;
         order.state = ordering.history_updates;
-        if (positive == 0) return list[i];
     } else {
-        if (order.positive == 0) return list[i];
+        if (order.exhausted) return list[i];
         chosen = best_position(i, n, [keys](int j) { return keys[j]; });
+        chosen_key = keys[chosen];
     }
-    order.positive--;
+    order.exhausted = chosen_key == 0;
     const Move move = list[chosen];
     if (chosen != i) {
         list[chosen] = list[i];
@@ -227,7 +225,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     int n = 0;
     int i = 0;
     Move* list = ply_moves[ply];
-    OrderKeys order = {order_keys[ply], 0, 0};
+    OrderKeys order = {order_keys[ply], 0, false};
     const Move killer = ordering.killer_move[ply];
 
     for (;;) {
