@@ -3,10 +3,29 @@
 // stored bits together compare all 64 bits of the key.
 #include "search/transposition.h"
 
+#include <sys/mman.h>
+
 #include "board/tables.h"
 
-uint64_t score_table[1 << SCORE_TABLE_BITS];
-uint64_t move_table[1 << MOVE_TABLE_BITS];
+alignas(HUGE_PAGE_BYTES) uint64_t score_table[1 << SCORE_TABLE_BITS];
+alignas(HUGE_PAGE_BYTES) uint64_t move_table[1 << MOVE_TABLE_BITS];
+
+namespace {
+
+// Every probe lands on a random entry of 48 MiB, so with ordinary 4 KiB pages nearly
+// every one also misses the processor's page-translation cache. Asking for 2 MiB pages
+// (where the system grants them on request) lets a few hundred translations cover both
+// tables. Only advice: without it the tables work the same.
+[[maybe_unused]] const bool tables_on_huge_pages = [] {
+#ifdef MADV_HUGEPAGE
+    return madvise(score_table, sizeof score_table, MADV_HUGEPAGE) == 0 &&
+           madvise(move_table, sizeof move_table, MADV_HUGEPAGE) == 0;
+#else
+    return false;
+#endif
+}();
+
+}  // namespace
 
 uint64_t table_salt;
 
