@@ -2,8 +2,8 @@
 # The engine's speed figures, for anyone to measure again:
 #   1. instructions per bench node (callgrind, the bench at its default depth), for the
 #      whole run and for the searches alone (start-up and table clearing left out);
-#   2. bench nodes per second of this build against an older one, both run in turn in
-#      one call (farm-bench pairs the runs), from the NPS each bench prints;
+#   2. bench nodes per second of this build against an older one, the two run in turn
+#      (A B A B ... after one warm-up each), from the NPS each bench prints;
 #   3. perft speed against Stockfish's "go perft" on the six standard positions, both
 #      run in turn, with the counts checked against each other.
 #
@@ -15,8 +15,10 @@
 #            --runs N     pairs of timed runs (default 5)
 #            --skip-callgrind, --skip-nps, --skip-perft
 #            --stockfish PATH (default /usr/games/stockfish)
-#            --pin CPUS   run the timed commands on these processors (farm-bench --pin)
-# The timed figures share the machine with whatever else runs: quote them with the load.
+#            --pin CPUS   run the timed commands on these processors (taskset -c CPUS)
+# Needs bash, Python 3, valgrind (callgrind), taskset (util-linux) for --pin, and
+# Stockfish for the perft part. The timed figures share the machine with whatever
+# else runs: quote them with the load.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,7 +37,7 @@ while [ $# -gt 0 ]; do
         --skip-perft) skip_perft=1; shift ;;
         --stockfish) stockfish=$2; shift 2 ;;
         --pin) pin=(--pin "$2"); shift 2 ;;
-        -h|--help) sed -n 2,20p "$0"; exit 0 ;;
+        -h|--help) sed -n 2,23p "$0"; exit 0 ;;
         *) args+=("$1"); shift ;;
     esac
 done
@@ -46,6 +48,83 @@ new=$(cd "$new" && pwd)
 
 work=$(mktemp -d /tmp/speed_figures.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+
+# Runs two shell commands in turn, one warm-up each and then A B A B ... for --runs
+# pairs, and reports each run's wall time and peak resident memory (the child and all
+# it started, from wait4). "bench" also reads the NPS and Nodes lines of every timed
+# run; "times" prints "A_median B_median ratio_median ratio_min ratio_max", the ratios
+# being B's time over A's in each pair.
+cat >"$work/pair.py" <<'EOF'
+import argparse, os, re, signal, statistics, subprocess, sys, tempfile, threading, time
+
+ap = argparse.ArgumentParser()
+ap.add_argument("mode", choices=("bench", "times"))
+ap.add_argument("--runs", type=int, default=5)
+ap.add_argument("--pin")
+ap.add_argument("--timeout", type=float, default=1800)
+ap.add_argument("--names", nargs=2, default=("A", "B"))
+ap.add_argument("a")
+ap.add_argument("b")
+opt = ap.parse_args()
+
+def run(cmd):
+    """One run of a shell command: wall seconds, peak resident KiB, its output."""
+    argv = (["taskset", "-c", opt.pin] if opt.pin else []) + ["sh", "-c", cmd]
+    with tempfile.TemporaryFile() as out:
+        start = time.perf_counter()
+        child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out,
+                                 stderr=subprocess.STDOUT, start_new_session=True)
+        killer = threading.Timer(opt.timeout, os.killpg, (child.pid, signal.SIGKILL))
+        killer.start()
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        killer.cancel()
+        child.returncode = (-os.WTERMSIG(status) if os.WIFSIGNALED(status)
+                            else os.WEXITSTATUS(status))
+        out.seek(0)
+        text = out.read().decode(errors="replace")
+    if child.returncode != 0:
+        sys.exit("%s: exit status %d%s\n%s" % (cmd, child.returncode,
+                 " (timed out)" if child.returncode == -signal.SIGKILL else "", text[-2000:]))
+    return wall, usage.ru_maxrss, text
+
+runs = {"a": [], "b": []}
+run(opt.a); run(opt.b)
+for _ in range(opt.runs):
+    runs["a"].append(run(opt.a))
+    runs["b"].append(run(opt.b))
+walls = {k: [r[0] for r in v] for k, v in runs.items()}
+ratios = [b / a for a, b in zip(walls["a"], walls["b"])]
+
+if opt.mode == "times":
+    print("%.6f %.6f %.6f %.6f %.6f" % (statistics.median(walls["a"]), statistics.median(walls["b"]),
+          statistics.median(ratios), min(ratios), max(ratios)))
+    sys.exit()
+
+na, nb = opt.names
+for k, name in (("a", na), ("b", nb)):
+    w = walls[k]
+    print("%s wall s: median %.3f (min %.3f, max %.3f)" % (name, statistics.median(w), min(w), max(w)))
+for k, name in (("a", na), ("b", nb)):
+    print("%s peak resident: %.1f MiB" % (name, max(r[1] for r in runs[k]) / 1024))
+def read(k):
+    texts = [r[2] for r in runs[k]]
+    nps = [int(m) for t in texts for m in re.findall(r"^NPS: (\d+)", t, re.M)]
+    nodes = sorted({m for t in texts for m in re.findall(r"^Nodes: (\d+)", t, re.M)})
+    if len(nps) != len(texts):
+        sys.exit("a bench run printed no NPS line")
+    return nps, nodes
+new, new_nodes = read("a")
+old, old_nodes = read("b")
+ratios = [a / b for a, b in zip(new, old)]
+print("signatures: %s %s, %s %s" % (na, ",".join(new_nodes), nb, ",".join(old_nodes)))
+print("NPS %s: median %d   %s: median %d" % (na, statistics.median(new), nb, statistics.median(old)))
+print("NPS ratio %s/%s by pair: %s" % (na, nb, " ".join("%.3f" % r for r in ratios)))
+print("NPS ratio %s/%s: median %.3f (min %.3f, max %.3f)" %
+      (na, nb, statistics.median(ratios), min(ratios), max(ratios)))
+EOF
+[ ${#pin[@]} = 0 ] || command -v taskset >/dev/null || { echo "taskset missing (apt-get install util-linux)" >&2; exit 2; }
+pair() { python3 "$work/pair.py" --runs "$runs" --timeout 1800 "${pin[@]}" "$@"; }
 
 if [ -x "$old/quorvane-bench" ]; then
     old=$(cd "$old" && pwd)
@@ -80,24 +159,7 @@ fi
 if [ $skip_nps = 0 ]; then
     echo
     echo "== bench nodes per second, new / old, $runs pairs in turn =="
-    farm-bench -n "$runs" --timeout 1800 "${pin[@]}" \
-        --vs "sh -c 'exec $old/quorvane-bench >>$work/old.out 2>&1'" \
-        -- sh -c "exec $new/quorvane-bench >>$work/new.out 2>&1" | grep -E "^(farm|A/B wall|A peak|B peak)"
-    python3 - "$work/new.out" "$work/old.out" <<'EOF'
-import re, statistics, sys
-def read(path):
-    text = open(path).read()
-    return [int(x) for x in re.findall(r"^NPS: (\d+)", text, re.M)][1:], \
-           set(re.findall(r"^Nodes: (\d+)", text, re.M))
-new, new_nodes = read(sys.argv[1])
-old, old_nodes = read(sys.argv[2])
-ratios = [a / b for a, b in zip(new, old)]
-print("signatures: new %s, old %s" % (",".join(new_nodes), ",".join(old_nodes)))
-print("NPS new: median %d   old: median %d" % (statistics.median(new), statistics.median(old)))
-print("NPS ratio new/old by pair: %s" % " ".join("%.3f" % r for r in ratios))
-print("NPS ratio new/old: median %.3f (min %.3f, max %.3f)" %
-      (statistics.median(ratios), min(ratios), max(ratios)))
-EOF
+    pair bench --names new old "exec '$new/quorvane-bench'" "exec '$old/quorvane-bench'"
 fi
 
 # ---- 3. Perft against Stockfish --------------------------------------------------------
@@ -128,18 +190,11 @@ if [ $skip_perft = 0 ]; then
     else
         echo "counts DIFFER:"; paste "$work/ours.count" "$work/sf.count"; exit 1
     fi
-    # Prints "ours_median stockfish_median ratio_median ratio_min ratio_max" of the wall
-    # times, the ratios as Stockfish's time over ours (above 1: ours is faster).
-    pair() {  # our command, stockfish command
-        farm-bench -n "$runs" --timeout 1800 "${pin[@]}" --vs "$2" -- $1 | awk '
-            $1 == "A" && $2 == "wall" { a = $5 }
-            $1 == "B" && $2 == "wall" { b = $5 }
-            $1 == "A/B" && $2 == "wall" { lo = 1 / $5; med = 1 / $4; hi = 1 / $3 }
-            END { print a, b, med, lo, hi }'
-    }
-    read -r ours sf med lo hi < <(pair "sh $work/ours.sh" "sh -c '$stockfish <$work/sf.in'")
+    # Wall-time medians of ours and Stockfish, and Stockfish's time over ours by pair
+    # (above 1: ours is faster).
+    read -r ours sf med lo hi < <(pair times "sh '$work/ours.sh'" "'$stockfish' <'$work/sf.in'")
     printf 'quit\n' >"$work/sf.quit"
-    read -r ours0 sf0 med0 lo0 hi0 < <(pair "$new/quorvane-perft 1" "sh -c '$stockfish <$work/sf.quit'")
+    read -r ours0 sf0 med0 lo0 hi0 < <(pair times "exec '$new/quorvane-perft' 1" "exec '$stockfish' <'$work/sf.quit'")
     awk -v o="$ours" -v s="$sf" -v m="$med" -v lo="$lo" -v hi="$hi" -v o0="$ours0" -v s0="$sf0" 'BEGIN {
         printf "wall s, median: ours %.3f, Stockfish %.3f\n", o, s
         printf "perft speed ours/Stockfish, whole processes: %.3f (pairs %.3f-%.3f)\n", m, lo, hi
