@@ -10,7 +10,8 @@
 #   tools/speed_figures.sh [options] [NEW_BUILD_DIR [OLD]]
 #     NEW_BUILD_DIR  a build directory with quorvane-bench and quorvane-perft (./build)
 #     OLD            a build directory with quorvane-bench, or a commit to build in a
-#                    temporary directory (default c8941ac, the build before the speed work)
+#                    temporary directory (default 31a6b98: the tree of the correctness
+#                    fixes, before any speed work, so both builds search the same nodes)
 #   options: --depth D    callgrind bench depth (default: the bench's own default)
 #            --runs N     pairs of timed runs (default 5)
 #            --skip-callgrind, --skip-nps, --skip-perft
@@ -42,7 +43,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 new=${args[0]:-$here/build}
-old=${args[1]:-c8941ac}
+old=${args[1]:-31a6b98}
 new=$(cd "$new" && pwd)
 [ -x "$new/quorvane-bench" ] || { echo "no $new/quorvane-bench: build first" >&2; exit 2; }
 
