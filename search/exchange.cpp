@@ -91,8 +91,9 @@ int static_exchange(Move move) {
 //   may stop in);
 // - it is settled lost once it stays behind even after taking back the piece the
 //   opponent has just put on the square;
-// - when the side to recapture has no attacker left, the side that captured last keeps
-//   what it has, which by the two rules above is a gain for it.
+// - when the side to recapture has no attacker left, the balance stands; by the two rules
+//   above it is level or better for the mover after its own capture and worse after the
+//   opponent's, so the side that captured last has the answer its way.
 // The attackers are the same as in the full swap list: after the first capture every
 // piece that leaves the square's lines uncovers exactly the sliders of its own line kind,
 // so the set is always every pawn, knight and slider reaching the square through the
