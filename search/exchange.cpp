@@ -82,3 +82,83 @@ int static_exchange(Move move) {
     }
     return gain[1];
 }
+
+// Only the sign matters here, so the swap list is never built. With `balance` the material
+// the mover is ahead by after the latest capture, each side to recapture would stop rather
+// than make things worse for itself, and the sequence can end early:
+// - the mover is settled safe once it stays level or ahead even after losing the piece now
+//   on the square (the opponent then either stops or recaptures into a position the mover
+//   may stop in);
+// - it is settled lost once it stays behind even after taking back the piece the
+//   opponent has just put on the square;
+// - when the side to recapture has no attacker left, the balance stands; by the two rules
+//   above it is level or better for the mover after its own capture and worse after the
+//   opponent's, so the side that captured last has the answer its way.
+// The attackers are the same as in the full swap list: after the first capture every
+// piece that leaves the square's lines uncovers exactly the sliders of its own line kind,
+// so the set is always every pawn, knight and slider reaching the square through the
+// current occupancy. The king's own moves never get this far (it is worth nothing on the
+// square, so taking with it never loses), and kings never recapture. Those reaches are
+// looked up only when no pawn or knight answers first.
+bool exchange_loses(Move move) {
+    int balance = piece_value[move_captured(move)];
+    int on_square = piece_value[move_piece(move)];
+    if (balance >= on_square) return false;
+
+    const Side mover_side = move_side(move);
+    const Square to = move_to(move);
+    const Bitboard* kinds = board.piece_sets;
+    Bitboard sides[2] = {board.side_sets[0], board.side_sets[1]};
+    sides[mover_side] ^= square_bit[move_from(move)];
+    // The squares seen from the target along diagonals and along ranks and files, each
+    // looked up again only after a piece of that line kind has left.
+    Bitboard diagonal_reach = 0, line_reach = 0;
+    bool diagonal_known = false, line_known = false;
+
+    Side capturing = mover_side;
+    for (;;) {
+        capturing ^= 1;
+        const Bitboard own = sides[capturing];
+        // The cheapest attacker of the side to recapture, the lowest square among equals.
+        PieceKind kind;
+        Bitboard candidates = pawn_capture_mask[0][capturing ^ 1][to] & own & kinds[PAWN];
+        if (candidates) {
+            kind = PAWN;
+        } else if ((candidates = knight_attacks[to] & own & kinds[KNIGHT])) {
+            kind = KNIGHT;
+        } else {
+            const Bitboard occupied = sides[0] | sides[1];
+            if (!diagonal_known) {
+                diagonal_reach = bishop_attacks(to, occupied);
+                diagonal_known = true;
+            }
+            if ((candidates = diagonal_reach & own & kinds[BISHOP])) {
+                kind = BISHOP;
+            } else {
+                if (!line_known) {
+                    line_reach = rook_attacks(to, occupied);
+                    line_known = true;
+                }
+                if ((candidates = line_reach & own & kinds[ROOK]))
+                    kind = ROOK;
+                else if ((candidates = (diagonal_reach | line_reach) & own & kinds[QUEEN]))
+                    kind = QUEEN;
+                else
+                    return capturing == mover_side;  // the last capture stands
+            }
+        }
+        sides[capturing] ^= square_bit[lowest_square_nonempty(candidates)];
+        if (kind == PAWN || kind == BISHOP || kind == QUEEN) diagonal_known = false;
+        if (kind == ROOK || kind == QUEEN) line_known = false;
+
+        if (capturing == mover_side) {
+            balance += on_square;
+            on_square = piece_value[kind];
+            if (balance - on_square >= 0) return false;
+        } else {
+            balance -= on_square;
+            on_square = piece_value[kind];
+            if (balance + on_square < 0) return true;
+        }
+    }
+}

@@ -66,7 +66,7 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         // the square does not lose; in check every reply must be looked at.
         if (!checkers && !move_promotion(move) &&
             piece_value[move_piece(move)] > piece_value[move_captured(move)] &&
-            static_exchange(move) < 0)
+            exchange_loses(move))
             continue;
 
         make_move(side, move);
