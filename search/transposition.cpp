@@ -7,23 +7,35 @@
 
 #include "board/tables.h"
 
-alignas(HUGE_PAGE_BYTES) uint64_t score_table[1 << SCORE_TABLE_BITS];
-alignas(HUGE_PAGE_BYTES) uint64_t move_table[1 << MOVE_TABLE_BITS];
+uint64_t score_table[1 << SCORE_TABLE_BITS];
+uint64_t move_table[1 << MOVE_TABLE_BITS];
 
 namespace {
 
 // Every probe lands on a random entry of 48 MiB, so with ordinary 4 KiB pages nearly
 // every one also misses the processor's page-translation cache. Asking for 2 MiB pages
-// (where the system grants them on request) lets a few hundred translations cover both
-// tables. Only advice: without it the tables work the same.
-[[maybe_unused]] const bool tables_on_huge_pages = [] {
+// (where the system grants them on request) lets a few dozen translations cover both
+// tables. The request covers the whole 2 MiB pages inside each table; it is only advice,
+// and without it the tables work the same.
+constexpr uintptr_t HUGE_PAGE_BYTES = uintptr_t(2) << 20;
+
+bool advise_huge_pages(void* table, size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    return madvise(score_table, sizeof score_table, MADV_HUGEPAGE) == 0 &&
-           madvise(move_table, sizeof move_table, MADV_HUGEPAGE) == 0;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(table);
+    const uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+    const uintptr_t end = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
+    return end > first &&
+           madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
 #else
+    (void)table;
+    (void)bytes;
     return false;
 #endif
-}();
+}
+
+[[maybe_unused]] const bool tables_on_huge_pages =
+    advise_huge_pages(score_table, sizeof score_table) &&
+    advise_huge_pages(move_table, sizeof move_table);
 
 }  // namespace
 

@@ -5,8 +5,6 @@
 #include "board/tables.h"
 
 constexpr int SCORE_TABLE_BITS = 21;
-// The large page size of x86-64, to which both tables are aligned.
-constexpr uint64_t HUGE_PAGE_BYTES = uint64_t(2) << 20;
 constexpr int MOVE_TABLE_BITS = 22;
 extern uint64_t score_table[1 << SCORE_TABLE_BITS];
 extern uint64_t move_table[1 << MOVE_TABLE_BITS];
