@@ -258,10 +258,6 @@ int white_view_score(const Bitboard pins[2]) {
 uint64_t eval_count;
 uint64_t eval_cache[EVAL_CACHE_SIZE];
 
-void clear_eval_cache() {
-    for (uint64_t& entry : eval_cache) entry = 0;
-}
-
 int evaluate_side(Side side, int& piece_weight) {
     return evaluate_side_pinned(side, piece_weight, pins_of(side));
 }

@@ -17,16 +17,14 @@ extern uint64_t eval_count;
 // order of captures or in a sibling subtree, gets the same score back without the work.
 // Direct-mapped and always replaced; an entry holds the key bits its index does not, so
 // the index and the stored bits together compare all 64 bits, and the white-view score in
-// its low 16 bits. 512 KiB.
+// its low 16 bits. 512 KiB. It never needs emptying: an entry stays true for as long as
+// the process runs, across searches and games.
 constexpr int EVAL_CACHE_BITS = 16;
 static_assert(EVAL_CACHE_BITS >= 16, "the index bits must cover the score field");
 constexpr int EVAL_CACHE_SIZE = 1 << EVAL_CACHE_BITS;
 constexpr uint64_t EVAL_CACHE_INDEX_MASK = EVAL_CACHE_SIZE - 1;
 constexpr uint64_t EVAL_CACHE_SCORE_FIELD = 0xffff;
 extern uint64_t eval_cache[EVAL_CACHE_SIZE];
-// Empties the cache (the search's full reset does, so a new game starts with nothing from
-// the last).
-void clear_eval_cache();
 
 // Both sides combined with the king-activity terms, from side's view; counts one
 // evaluation in eval_count.

@@ -23,7 +23,6 @@ void age_search_tables() {
 
 void clear_search_state() {
     clear_transposition_tables();
-    clear_eval_cache();
     std::memset(ordering.killer_move, 0, sizeof ordering.killer_move);
     std::memset(ordering.history_count, 0, sizeof ordering.history_count);
 }

@@ -75,7 +75,7 @@ extern unsigned (*input_poll)();
 // and start afresh.
 void age_search_tables();
 // A new game, or a position that must be searched as if nothing came before it: empty
-// transposition tables and evaluation cache, no killers, no history.
+// transposition tables, no killers, no history.
 void clear_search_state();
 // A computation starts: its node and evaluation counts from zero, no abort pending.
 void start_search_counters();

@@ -171,7 +171,7 @@ TEST(EvaluationCache, AnswersAsTheEvaluationWould) {
     };
     for (const char* fen : fens) {
         load(fen);
-        clear_eval_cache();
+        eval_cache[board.position_key & EVAL_CACHE_INDEX_MASK] = 0;  // nothing cached for it
         const int computed = evaluate(WHITE);
         eval_count = 0;
         EXPECT_EQ(evaluate(WHITE), computed) << fen;
