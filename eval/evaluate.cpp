@@ -77,6 +77,61 @@ inline Bitboard behind_fill(Bitboard b, bool white) {
 inline Bitboard relative_rank_mask(int r, bool white) { return RANK_1 << 8 * (white ? r : 7 - r); }
 constexpr int pawn_rank_factor(int r) { return r < 2 ? 0 : r == 2 ? 1 : 8 << (r - 3); }
 
+// ---- Pawn structure, cached by the pawns ----
+// The terms that depend on the pawns of both sides and nothing else: the rank weights,
+// the own pawns each pawn defends, the isolated-pawn penalty and which pawns are passed.
+// They are looked up by the two pawn sets themselves, compared whole, so no entry can
+// ever be taken for another structure. Pawns move far less often than pieces, so nearly
+// every evaluation finds its structure here. A zero entry is the structure with no pawns,
+// which is right as it stands.
+struct PawnStructure {
+    Bitboard pawns[2];    // the white and the black pawns
+    Bitboard passed[2];   // each side's passed pawns
+    int32_t structure[2]; // each side's structure terms, all its pawns counted as free
+};
+constexpr int PAWN_CACHE_BITS = 13;  // 8,192 entries of 40 bytes
+PawnStructure pawn_cache[1 << PAWN_CACHE_BITS];
+
+inline uint32_t pawn_cache_index(Bitboard white_pawns, Bitboard black_pawns) {
+    const uint64_t mixed = (white_pawns ^ (black_pawns * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
+    return (uint32_t)(mixed >> (64 - PAWN_CACHE_BITS));
+}
+
+// The side's structure terms and passed pawns. Each pawn's defence of own pawns is
+// counted here whether or not it is pinned; the evaluation takes the pinned pawns' share
+// back out, since a pinned pawn defends nothing.
+void fill_pawn_side(PawnStructure& e, Side side) {
+    const bool white = side == WHITE;
+    const Bitboard own_pawns = e.pawns[side];
+    const Bitboard opp_pawns = e.pawns[side ^ 1];
+    int sum = PAWN_DEFENDS_PAWN * (pop_count(left_captures(own_pawns, white) & own_pawns) +
+                                   pop_count(right_captures(own_pawns, white) & own_pawns));
+    for (int r = 2; r < 8; r++)
+        sum += pawn_rank_factor(r) * pop_count(own_pawns & relative_rank_mask(r, white));
+    // A pawn with no enemy pawn in front on its file loses the isolated-pawn penalty
+    // when no own pawn stands beside it or diagonally behind it.
+    const Bitboard open = own_pawns & ~behind_fill(opp_pawns, white);
+    const Bitboard beside = east(own_pawns) | west(own_pawns);
+    const Bitboard supported = beside | forward(beside, white);
+    sum -= ISOLATED_PAWN_PENALTY * pop_count(open & ~supported);
+    e.structure[side] = sum;
+    e.passed[side] = own_pawns & ~behind_fill(opp_pawns | east(opp_pawns) | west(opp_pawns), white);
+}
+
+// The cached structure of the board's pawns, computed first when it is not there.
+const PawnStructure& pawn_structure() {
+    const Bitboard white_pawns = board.piece_sets[PAWN] & board.side_sets[WHITE];
+    const Bitboard black_pawns = board.piece_sets[PAWN] & board.side_sets[BLACK];
+    PawnStructure& e = pawn_cache[pawn_cache_index(white_pawns, black_pawns)];
+    if (e.pawns[WHITE] != white_pawns || e.pawns[BLACK] != black_pawns) {
+        e.pawns[WHITE] = white_pawns;
+        e.pawns[BLACK] = black_pawns;
+        fill_pawn_side(e, WHITE);
+        fill_pawn_side(e, BLACK);
+    }
+    return e;
+}
+
 // Most of the evaluation's work is counting squares. The portable build carries two
 // copies of it, one for processors with the population-count instruction, chosen once
 // at start-up; a build for the machine at hand has the instruction or not and needs one.
@@ -89,13 +144,13 @@ inline __attribute__((always_inline)) int count_of(Bitboard b) {
 // The body of evaluate_side_pinned, once for each way of counting squares.
 template <bool HARDWARE_COUNT>
 inline __attribute__((always_inline)) int side_score(Side side, int& piece_weight,
-                                                     Bitboard pinned) {
+                                                     Bitboard pinned,
+                                                     const PawnStructure& pawns_cached) {
     const Side opp = side ^ 1;
     const Square own_king = board.king_square[side];
     const Bitboard zone = king_attacks[board.king_square[opp]];
     const Bitboard own = board.side_sets[side];
     const Bitboard own_pawns = board.piece_sets[PAWN] & own;
-    const Bitboard opp_pawns = board.piece_sets[PAWN] & board.side_sets[opp];
     const Bitboard occupied = occupancy_of(board);
     const Bitboard opp_queens = board.piece_sets[QUEEN] & board.side_sets[opp];
     int score = 0;
@@ -105,7 +160,8 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     // pinned pawn, except the free square for one pinned along its own file, which may
     // still advance). A pawn with no enemy pawn in front on its file counts double when
     // passed and loses the isolated-pawn penalty when no own pawn stands beside it or
-    // diagonally behind it. The plain sums are taken over all pawns at once on the sets;
+    // diagonally behind it. The terms of the pawns alone come from the structure cache;
+    // the sums over the pawn sets that depend on the other pieces are taken here, and
     // only the passed pawns, whose worth is counted twice, are visited one by one.
     const bool white = side == WHITE;
     const Bitboard empty = ~occupied;
@@ -113,23 +169,17 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     const Bitboard file_pinned_pawns = own_pawns & pinned & file_mask[own_king];
     const Bitboard pushes = forward(unpinned_pawns | file_pinned_pawns, white) & empty;
     const Bitboard pressed = occupied & zone;
-    int pawn_sum = PAWN_FREE_STEP * count_of<HARDWARE_COUNT>(pushes);
+    int pawn_sum = pawns_cached.structure[side];
+    pawn_sum += PAWN_FREE_STEP * count_of<HARDWARE_COUNT>(pushes);
     pawn_sum +=
         KING_ZONE_WEIGHT * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & pressed) +
                             count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & pressed));
-    pawn_sum += PAWN_DEFENDS_PAWN *
-                (count_of<HARDWARE_COUNT>(left_captures(unpinned_pawns, white) & own_pawns) +
-                 count_of<HARDWARE_COUNT>(right_captures(unpinned_pawns, white) & own_pawns));
-    for (int r = 2; r < 8; r++)
-        pawn_sum += pawn_rank_factor(r) *
-                    count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
-
-    const Bitboard open = own_pawns & ~behind_fill(opp_pawns, white);
-    const Bitboard passed =
-        own_pawns & ~behind_fill(opp_pawns | east(opp_pawns) | west(opp_pawns), white);
-    const Bitboard beside = east(own_pawns) | west(own_pawns);
-    const Bitboard supported = beside | forward(beside, white);
-    pawn_sum -= ISOLATED_PAWN_PENALTY * count_of<HARDWARE_COUNT>(open & ~supported);
+    if (const Bitboard pinned_pawns = own_pawns & pinned) {
+        pawn_sum -= PAWN_DEFENDS_PAWN *
+                    (count_of<HARDWARE_COUNT>(left_captures(pinned_pawns, white) & own_pawns) +
+                     count_of<HARDWARE_COUNT>(right_captures(pinned_pawns, white) & own_pawns));
+    }
+    const Bitboard passed = pawns_cached.passed[side];
     for (Bitboard pawns = passed; pawns;) {
         Square s = pop_lowest_square(pawns);
         int v = pawn_rank_bonus[side][s];
@@ -221,14 +271,14 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
 }
 
 #if !defined(__POPCNT__)
-__attribute__((target("popcnt"))) int side_score_counting_by_instruction(Side side,
-                                                                         int& piece_weight,
-                                                                         Bitboard pinned) {
-    return side_score<true>(side, piece_weight, pinned);
+__attribute__((target("popcnt"))) int side_score_counting_by_instruction(
+    Side side, int& piece_weight, Bitboard pinned, const PawnStructure& pawns) {
+    return side_score<true>(side, piece_weight, pinned, pawns);
 }
 
-int side_score_counting_in_software(Side side, int& piece_weight, Bitboard pinned) {
-    return side_score<false>(side, piece_weight, pinned);
+int side_score_counting_in_software(Side side, int& piece_weight, Bitboard pinned,
+                                    const PawnStructure& pawns) {
+    return side_score<false>(side, piece_weight, pinned, pawns);
 }
 
 const bool cpu_counts_bits = [] {
@@ -237,12 +287,24 @@ const bool cpu_counts_bits = [] {
 }();
 #endif
 
+// One side's score by the copy that suits the processor, with the pawn structure found.
+inline int side_score_with(Side side, int& piece_weight, Bitboard pinned,
+                           const PawnStructure& pawns) {
+#if defined(__POPCNT__)
+    return side_score<true>(side, piece_weight, pinned, pawns);
+#else
+    return cpu_counts_bits ? side_score_counting_by_instruction(side, piece_weight, pinned, pawns)
+                           : side_score_counting_in_software(side, piece_weight, pinned, pawns);
+#endif
+}
+
 // Both sides combined with the king-activity terms, from white's view.
 int white_view_score(const Bitboard pins[2]) {
     int w_weight = 0;
     int b_weight = 0;
-    int w = evaluate_side_pinned(WHITE, w_weight, pins[WHITE]);
-    int b = evaluate_side_pinned(BLACK, b_weight, pins[BLACK]);
+    const PawnStructure& pawns = pawn_structure();
+    int w = side_score_with(WHITE, w_weight, pins[WHITE], pawns);
+    int b = side_score_with(BLACK, b_weight, pins[BLACK], pawns);
     // With the opponent down to a few pieces the king comes out to fight: the fewer
     // pieces left against it (weight 5 down to 2), the more a central king is worth.
     // Below weight 2 or from weight 6 on there is no such term.
@@ -263,12 +325,7 @@ int evaluate_side(Side side, int& piece_weight) {
 }
 
 int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
-#if defined(__POPCNT__)
-    return side_score<true>(side, piece_weight, pinned);
-#else
-    return cpu_counts_bits ? side_score_counting_by_instruction(side, piece_weight, pinned)
-                           : side_score_counting_in_software(side, piece_weight, pinned);
-#endif
+    return side_score_with(side, piece_weight, pinned, pawn_structure());
 }
 
 int evaluate(Side side) {
