@@ -34,8 +34,12 @@ int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pin
 
     add_safe_king_moves(list, count, g.king, side, king_attacks[g.king] & g.opp, 0);
 
+    // Most pawns have nothing to take. Only those with a capture target (en passant
+    // included) or on the rank before promotion are walked, in the same ascending order,
+    // so the list is the one a walk over every pawn gives.
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
-    for (Bitboard set = pawns & g.free; set;) {
+    const Bitboard promoting = pawns & (0xffull << (8 * g.promoting_rank));
+    for (Bitboard set = (pawns_attacking(g, side, pawns, g.opp) | promoting) & g.free; set;) {
         const Square s = pop_lowest_square(set);
         Bitboard captures = pawn_capture_mask[0][side][s] & g.opp;
         if (rank_of(s) == g.promoting_rank) {

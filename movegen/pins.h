@@ -41,6 +41,21 @@ inline Bitboard en_passant_target(const GenSetup& g, Square s, Side side, Bitboa
     return 0;
 }
 
+constexpr Bitboard FILE_A = 0x0101010101010101ull;
+constexpr Bitboard FILE_H = FILE_A << 7;
+
+// The pawns of `side` among `pawns` that could take something: a piece of `targets` on
+// one of their capture squares, or the en-passant square. The targets are shifted back
+// to the squares of the pawns that reach them; a target on the a-file has no square to
+// its west and one on the h-file none to its east, so those are dropped before the shift
+// that would wrap them round the board.
+inline Bitboard pawns_attacking(const GenSetup& g, Side side, Bitboard pawns, Bitboard targets) {
+    const Bitboard from_west = side == WHITE ? (targets & ~FILE_A) >> 9 : (targets & ~FILE_A) << 7;
+    const Bitboard from_east = side == WHITE ? (targets & ~FILE_H) >> 7 : (targets & ~FILE_H) << 9;
+    const Bitboard en_passant = g.ep ? pawn_capture_mask[0][side ^ 1][g.ep] : 0;
+    return pawns & (from_west | from_east | en_passant);
+}
+
 // The pushes of a pawn on s, the double step included from its start rank.
 inline Bitboard pawn_pushes(const GenSetup& g, Square s, Side side) {
     Bitboard pushes = pawn_push_mask[side][s] & g.empty;
