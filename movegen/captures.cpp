@@ -15,6 +15,23 @@ inline Move queen_promotion_base(Square from, Side side) {
     return with_promotion(move_base(from, PAWN, side), QUEEN);
 }
 
+// The enemy pieces a slider on s takes along its diagonals, or along its rank and file.
+// A line with no enemy piece anywhere on it holds no capture, and it often has none, so
+// its attack lookup is skipped.
+inline Bitboard diagonal_captures(Square s, Bitboard occ, Bitboard opp) {
+    Bitboard reach = 0;
+    if (diagonal_mask[s] & opp) reach |= diagonal_attacks(s, occ);
+    if (anti_diagonal_mask[s] & opp) reach |= anti_diagonal_attacks(s, occ);
+    return reach & opp;
+}
+
+inline Bitboard straight_captures(Square s, Bitboard occ, Bitboard opp) {
+    Bitboard reach = 0;
+    if ((0xffull << (s & 56)) & opp) reach |= rank_attacks(s, occ);
+    if ((FILE_A << (s & 7)) & opp) reach |= file_attacks(s, occ);
+    return reach & opp;
+}
+
 }  // namespace
 
 int gen_capture_moves(int ply, Bitboard checkers, Side side) {
@@ -66,15 +83,16 @@ int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pin
     }
     for (Bitboard set = board.piece_sets[BISHOP] & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        add_moves(list, count, move_base(s, BISHOP, side), bishop_attacks(s, g.occ) & g.opp, 0);
+        add_moves(list, count, move_base(s, BISHOP, side), diagonal_captures(s, g.occ, g.opp), 0);
     }
     for (Bitboard set = board.piece_sets[ROOK] & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        add_moves(list, count, move_base(s, ROOK, side), rook_attacks(s, g.occ) & g.opp, 0);
+        add_moves(list, count, move_base(s, ROOK, side), straight_captures(s, g.occ, g.opp), 0);
     }
     for (Bitboard set = board.piece_sets[QUEEN] & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        add_moves(list, count, move_base(s, QUEEN, side), queen_attacks(s, g.occ) & g.opp, 0);
+        add_moves(list, count, move_base(s, QUEEN, side),
+                  diagonal_captures(s, g.occ, g.opp) | straight_captures(s, g.occ, g.opp), 0);
     }
 
     // A pinned slider moving along its pin line can only capture the pinner.
