@@ -57,25 +57,23 @@ struct OrderCase {
 
 const OrderCase kOrderCases[] = {
     // The opening: double steps, and the first captures and checks a few plies in.
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4,
-     0x04eed68825fae27eull, 0x90fb022ee789ee56ull},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 0x04eed68825fae27eull,
+     0x90fb022ee789ee56ull},
     // Castling both ways, pins, en passant, promotions by capture.
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3,
      0xd0d5d7d62a900d64ull, 0x3ecea3ff91802c72ull},
     // En passant along a king's rank with a rook beyond, checks by rook and pawn.
-    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5,
-     0xf2a407f519468366ull, 0xbe3529451840f040ull},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5, 0xf2a407f519468366ull, 0xbe3529451840f040ull},
     // Promotions and under-promotions on both sides, a side in check at the root.
-    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3,
-     0x41a0b1f921ade546ull, 0x7138c5e1323ee692ull},
-    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3,
-     0x6fa47f2887439a7full, 0x0b6d8f9b2fc9e931ull},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 0x41a0b1f921ade546ull,
+     0x7138c5e1323ee692ull},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 0x6fa47f2887439a7full,
+     0x0b6d8f9b2fc9e931ull},
     // A crowded middle game: pinned pieces of every kind on both sides.
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3,
      0xfa7b35637709f67dull, 0x8b82ab9c0ee6c268ull},
     // En passant that would expose the king on a diagonal, and pinned pawns near it.
-    {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 5,
-     0x3bfe9a13531bf0ebull, 0xcde741e60ff89f6full},
+    {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 5, 0x3bfe9a13531bf0ebull, 0xcde741e60ff89f6full},
 };
 
 TEST(ListOrder, EveryListKeepsItsRecordedOrder) {
