@@ -47,11 +47,24 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     add_safe_king_moves(list, count, g.king, side, king_attacks[g.king] & g.opp,
                         king_attacks[g.king] & g.empty);
 
-    // Unpinned pawns.
+    // Unpinned pawns. Most have nothing to take and do not promote: their pushes are
+    // all they list. The pawns that have more are found for all pawns at once.
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
+    const Bitboard promoting = pawns & (0xffull << (8 * g.promoting_rank));
+    const Bitboard busy = pawns_attacking(g, side, pawns, g.opp) | promoting;
+    // The squares one step ahead of the pawns that are free, and two steps ahead of the
+    // pawns on their start rank with both squares free; each pawn picks its own from them.
+    const Bitboard single = step_forward(pawns, side) & g.empty;
+    const Bitboard third_rank = side == WHITE ? 0xffull << 16 : 0xffull << 40;
+    const Bitboard doubles = step_forward(single & third_rank, side) & g.empty;
     for (Bitboard set = pawns & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        const Bitboard pushes = pawn_pushes(g, s, side);
+        const Bitboard pushes =
+            (single & pawn_push_mask[side][s]) | (doubles & pawn_push_mask[side][s + g.step]);
+        if (!((busy >> s) & 1)) {
+            add_moves(list, count, move_base(s, PAWN, side), 0, pushes);
+            continue;
+        }
         Bitboard captures = pawn_capture_mask[0][side][s] & g.opp;
         if (rank_of(s) == g.promoting_rank) {
             add_pawn_promotions(list, count, s, side, captures, pushes);

@@ -56,6 +56,9 @@ inline Bitboard pawns_attacking(const GenSetup& g, Side side, Bitboard pawns, Bi
     return pawns & (from_west | from_east | en_passant);
 }
 
+// The squares one step ahead of each square of b, as a pawn of `side` steps.
+inline Bitboard step_forward(Bitboard b, Side side) { return side == WHITE ? b << 8 : b >> 8; }
+
 // The pushes of a pawn on s, the double step included from its start rank.
 inline Bitboard pawn_pushes(const GenSetup& g, Square s, Side side) {
     Bitboard pushes = pawn_push_mask[side][s] & g.empty;
