@@ -16,6 +16,22 @@ inline Bitboard squares_between(Square king, Square checker, Bitboard occ) {
     return attacks_along(line, king, occ) & attacks_along(line, checker, occ) & ~occ;
 }
 
+// The line and diagonal movers that reach q over occ. Most of the lines through q hold
+// no such mover, and a line is only looked along when one stands on it.
+inline Bitboard sliders_reaching(Square q, Bitboard occ, Bitboard line_movers,
+                                 Bitboard diagonal_movers) {
+    Bitboard found = 0;
+    const Bitboard on_rank = line_movers & (0xffull << (q & 56));
+    if (on_rank) found |= rank_attacks(q, occ) & on_rank;
+    const Bitboard on_file = line_movers & (0x0101010101010101ull << (q & 7));
+    if (on_file) found |= file_attacks(q, occ) & on_file;
+    const Bitboard on_diagonal = diagonal_movers & diagonal_mask[q];
+    if (on_diagonal) found |= diagonal_attacks(q, occ) & on_diagonal;
+    const Bitboard on_anti_diagonal = diagonal_movers & anti_diagonal_mask[q];
+    if (on_anti_diagonal) found |= anti_diagonal_attacks(q, occ) & on_anti_diagonal;
+    return found;
+}
+
 }  // namespace
 
 int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square king, Move* list,
@@ -48,17 +64,16 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
     const Bitboard movable = own & unpinned;
     const Bitboard pawns = board.piece_sets[PAWN];
     const Bitboard knights = board.piece_sets[KNIGHT];
-    const Bitboard diagonal_movers = board.piece_sets[BISHOP] | board.piece_sets[QUEEN];
-    const Bitboard line_movers = board.piece_sets[ROOK] | board.piece_sets[QUEEN];
+    const Bitboard diagonal_movers = (board.piece_sets[BISHOP] | board.piece_sets[QUEEN]) & movable;
+    const Bitboard line_movers = (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & movable;
     const int promoting_rank = rank_before_promotion(side);
 
     // Captures of the checker by every piece that reaches it, the king excepted.
     {
-        Bitboard capturers = ((rook_attacks(checker, occ) & line_movers) |
-                              (bishop_attacks(checker, occ) & diagonal_movers) |
-                              (pawn_capture_mask[0][side ^ 1][checker] & pawns) |
-                              (knight_attacks[checker] & knights)) &
-                             movable;
+        Bitboard capturers = sliders_reaching(checker, occ, line_movers, diagonal_movers) |
+                             (((pawn_capture_mask[0][side ^ 1][checker] & pawns) |
+                               (knight_attacks[checker] & knights)) &
+                              movable);
         const PieceKind taken = piece_at(checker);
         while (capturers) {
             const Square c = pop_lowest_square(capturers);
@@ -94,9 +109,8 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
     Bitboard blocks = squares_between(king, checker, occ);
     while (blocks) {
         const Square x = pop_lowest_square(blocks);
-        Bitboard movers = ((bishop_attacks(x, occ) & diagonal_movers) |
-                           (rook_attacks(x, occ) & line_movers) | (knight_attacks[x] & knights)) &
-                          movable;
+        Bitboard movers = sliders_reaching(x, occ, line_movers, diagonal_movers) |
+                          (knight_attacks[x] & knights & movable);
         while (movers) {
             const Square m = pop_lowest_square(movers);
             list[count++] = with_to(move_base(m, piece_at(m), side), x);
