@@ -36,7 +36,7 @@ inline Bitboard sliders_reaching(Square q, Bitboard occ, Bitboard line_movers,
 
 int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square king, Move* list,
                        int& count_ref) {
-    int count = count_ref;
+    Move* out = list + count_ref;
     const Bitboard own = board.side_sets[side];
     const Bitboard opp = board.side_sets[side ^ 1];
     const Bitboard occ = own | opp;
@@ -49,14 +49,13 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
     // the king's square, so stepping back along the checking line is no escape.
     {
         board.side_sets[side] ^= square_bit[king];
-        add_safe_king_moves(list, count, king, side, king_attacks[king] & opp,
-                            king_attacks[king] & empty);
+        add_safe_king_moves(out, king, side, king_attacks[king] & opp, king_attacks[king] & empty);
         board.side_sets[side] ^= square_bit[king];
     }
 
     // Two checkers cannot both be captured or blocked by one move.
     if (checks > 1) {
-        count_ref = count;
+        count_ref = (int)(out - list);
         return checks;
     }
 
@@ -79,9 +78,9 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
             const Square c = pop_lowest_square(capturers);
             const PieceKind kind = piece_at(c);
             if (kind == PAWN && rank_of(c) == promoting_rank)
-                add_pawn_promotions(list, count, c, side, checkers, 0);
+                add_pawn_promotions(out, c, side, checkers, 0);
             else
-                list[count++] = with_captured(with_to(move_base(c, kind, side), checker), taken);
+                *out++ = with_captured(with_to(move_base(c, kind, side), checker), taken);
         }
     }
 
@@ -94,13 +93,13 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
         while (takers) {
             const Square p = pop_lowest_square(takers);
             if (en_passant_legal(p, ep, side, king, occ))
-                add_moves(list, count, move_base(p, PAWN, side), square_bit[ep], 0);
+                add_moves(out, move_base(p, PAWN, side), square_bit[ep], 0);
         }
     }
 
     // A knight's check or a contact check cannot be blocked.
     if ((knight_attacks[king] | king_attacks[king]) & checkers) {
-        count_ref = count;
+        count_ref = (int)(out - list);
         return 1;
     }
 
@@ -113,21 +112,21 @@ int gen_check_evasions(Bitboard checkers, Bitboard unpinned, Side side, Square k
                           (knight_attacks[x] & knights & movable);
         while (movers) {
             const Square m = pop_lowest_square(movers);
-            list[count++] = with_to(move_base(m, piece_at(m), side), x);
+            *out++ = with_to(move_base(m, piece_at(m), side), x);
         }
         const int b = x - step;
         if (b < 0 || b > 63) continue;
         if (pawns & movable & square_bit[b]) {
             if (rank_of(b) == promoting_rank)
-                add_pawn_promotions(list, count, b, side, 0, square_bit[x]);
+                add_pawn_promotions(out, b, side, 0, square_bit[x]);
             else
-                list[count++] = with_to(move_base(b, PAWN, side), x);
+                *out++ = with_to(move_base(b, PAWN, side), x);
         } else if (rank_of(x) == double_step_rank && (empty & square_bit[b]) &&
                    (pawns & movable & square_bit[b - step])) {
-            list[count++] = with_to(move_base(b - step, PAWN, side), x);
+            *out++ = with_to(move_base(b - step, PAWN, side), x);
         }
     }
 
-    count_ref = count;
+    count_ref = (int)(out - list);
     return 1;
 }

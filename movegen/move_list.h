@@ -1,6 +1,7 @@
 // The move list of every search ply and the routines all generators register moves with.
 // Targets are always walked from the lowest square up; that walk fixes the order of every
-// list.
+// list. The routines write at `out` and move it on past what they wrote; a generator
+// counts its list once, at the end, from how far `out` has come.
 #pragma once
 #include "board/tables.h"
 constexpr int MOVES_PER_PLY = 256;
@@ -24,19 +25,18 @@ inline PieceKind piece_at(Square q) {
 }
 
 // Appends base + each capture target (with the kind taken), then base + each quiet target.
-inline void add_moves(Move* list, int& count, Move base, Bitboard capture_targets,
-                      Bitboard quiet_targets) {
+inline void add_moves(Move*& out, Move base, Bitboard capture_targets, Bitboard quiet_targets) {
     while (capture_targets) {
         Square t = pop_lowest_square(capture_targets);
-        list[count++] = with_captured(with_to(base, t), piece_at(t));
+        *out++ = with_captured(with_to(base, t), piece_at(t));
     }
     while (quiet_targets) {
         Square t = pop_lowest_square(quiet_targets);
-        list[count++] = with_to(base, t);
+        *out++ = with_to(base, t);
     }
 }
 
 // Appends the four promotions (queen, knight, rook, bishop) of the pawn on `from` to each
 // capture target, then to each quiet target.
-void add_pawn_promotions(Move* list, int& count, Square from, Side side, Bitboard capture_targets,
+void add_pawn_promotions(Move*& out, Square from, Side side, Bitboard capture_targets,
                          Bitboard quiet_targets);

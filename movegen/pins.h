@@ -89,14 +89,13 @@ inline PawnTargets pinned_pawn_targets(const GenSetup& g, Square s, Side side) {
 // Appends the moves of the pinned sliders, lowest square first: each keeps to its pin
 // line (pinned_slider_targets), listing its captures and then its quiet targets within
 // quiet_mask (the empty squares, or none for a capture-only list).
-inline void add_pinned_slider_moves(Move* list, int& count, const GenSetup& g, Side side,
-                                    Bitboard quiet_mask) {
+inline void add_pinned_slider_moves(Move*& out, const GenSetup& g, Side side, Bitboard quiet_mask) {
     const Bitboard sliders =
         board.piece_sets[BISHOP] | board.piece_sets[ROOK] | board.piece_sets[QUEEN];
     for (Bitboard set = sliders & g.pinned; set;) {
         const Square s = pop_lowest_square(set);
         const PieceKind kind = piece_at(s);
         const Bitboard targets = pinned_slider_targets(kind, s, g.king, g.occ);
-        add_moves(list, count, move_base(s, kind, side), targets & g.opp, targets & quiet_mask);
+        add_moves(out, move_base(s, kind, side), targets & g.opp, targets & quiet_mask);
     }
 }
