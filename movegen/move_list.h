@@ -14,13 +14,13 @@ extern int ply_move_count[MAX_PLY];
 // EN_PASSANT (4) for an empty square, which is how a capture onto the empty en-passant
 // square gets its marker.
 inline PieceKind piece_at(Square q) {
-    Bitboard b = square_bit[q];
-    if (board.piece_sets[PAWN] & b) return PAWN;
-    if (board.piece_sets[KNIGHT] & b) return KNIGHT;
-    if (board.piece_sets[BISHOP] & b) return BISHOP;
-    if (board.piece_sets[ROOK] & b) return ROOK;
-    if (board.piece_sets[QUEEN] & b) return QUEEN;
-    if (board.piece_sets[KING] & b) return KING;
+    const Bitboard* p = board.piece_sets;
+    if ((p[PAWN] >> q) & 1) return PAWN;
+    if ((p[KNIGHT] >> q) & 1) return KNIGHT;
+    if ((p[BISHOP] >> q) & 1) return BISHOP;
+    if ((p[ROOK] >> q) & 1) return ROOK;
+    if ((p[QUEEN] >> q) & 1) return QUEEN;
+    if ((p[KING] >> q) & 1) return KING;
     return EN_PASSANT;
 }
 
