@@ -55,11 +55,11 @@ int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pin
     // included) or on the rank before promotion are walked, in the same ascending order,
     // so the list is the one a walk over every pawn gives.
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
-    const Bitboard promoting = pawns & (0xffull << (8 * g.promoting_rank));
+    const Bitboard promoting = pawns & rank_mask(rank_before_promotion(side));
     for (Bitboard set = (pawns_attacking(g, side, pawns, g.opp) | promoting) & g.free; set;) {
         const Square s = pop_lowest_square(set);
         Bitboard captures = pawn_capture_mask[0][side][s] & g.opp;
-        if (rank_of(s) == g.promoting_rank) {
+        if ((promoting >> s) & 1) {
             add_moves(out, queen_promotion_base(s, side), captures,
                       pawn_push_mask[side][s] & g.empty);
             continue;
@@ -71,7 +71,7 @@ int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pin
     for (Bitboard set = pawns & g.pinned; set;) {
         const Square s = pop_lowest_square(set);
         const PawnTargets t = pinned_pawn_targets(g, s, side);
-        if (rank_of(s) == g.promoting_rank)
+        if ((promoting >> s) & 1)
             add_moves(out, queen_promotion_base(s, side), t.captures, t.pushes);
         else
             add_moves(out, move_base(s, PAWN, side), t.captures, 0);

@@ -50,23 +50,24 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     // Unpinned pawns. Most have nothing to take and do not promote: their pushes are
     // all they list. The pawns that have more are found for all pawns at once.
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
-    const Bitboard promoting = pawns & (0xffull << (8 * g.promoting_rank));
+    const Bitboard promoting = pawns & rank_mask(rank_before_promotion(side));
     const Bitboard busy = pawns_attacking(g, side, pawns, g.opp) | promoting;
     // The squares one step ahead of the pawns that are free, and two steps ahead of the
     // pawns on their start rank with both squares free; each pawn picks its own from them.
     const Bitboard single = step_forward(pawns, side) & g.empty;
-    const Bitboard third_rank = side == WHITE ? 0xffull << 16 : 0xffull << 40;
+    const Bitboard third_rank = rank_mask(side == WHITE ? 2 : 5);
     const Bitboard doubles = step_forward(single & third_rank, side) & g.empty;
+    const int step = side == WHITE ? 8 : -8;
     for (Bitboard set = pawns & g.free; set;) {
         const Square s = pop_lowest_square(set);
         const Bitboard pushes =
-            (single & pawn_push_mask[side][s]) | (doubles & pawn_push_mask[side][s + g.step]);
+            (single & pawn_push_mask[side][s]) | (doubles & pawn_push_mask[side][s + step]);
         if (!((busy >> s) & 1)) {
             add_moves(out, move_base(s, PAWN, side), 0, pushes);
             continue;
         }
         Bitboard captures = pawn_capture_mask[0][side][s] & g.opp;
-        if (rank_of(s) == g.promoting_rank) {
+        if ((promoting >> s) & 1) {
             add_pawn_promotions(out, s, side, captures, pushes);
             continue;
         }
@@ -78,7 +79,7 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     for (Bitboard set = pawns & g.pinned; set;) {
         const Square s = pop_lowest_square(set);
         const PawnTargets t = pinned_pawn_targets(g, s, side);
-        if (rank_of(s) == g.promoting_rank)
+        if ((promoting >> s) & 1)
             add_pawn_promotions(out, s, side, t.captures, t.pushes);
         else
             add_moves(out, move_base(s, PAWN, side), t.captures, t.pushes);

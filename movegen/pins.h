@@ -13,8 +13,6 @@ struct GenSetup {
     Bitboard pinned;  // own pieces pinned to the king
     Bitboard free;    // own pieces not pinned
     int ep;           // the en-passant square, 0 for none
-    int start_rank, promoting_rank,
-        step;  // the pawns' double-step rank, last rank before promotion, one step forward
 };
 
 inline GenSetup gen_setup(Side side, Bitboard pinned) {
@@ -27,9 +25,6 @@ inline GenSetup gen_setup(Side side, Bitboard pinned) {
     g.pinned = pinned;
     g.free = g.own & ~pinned;
     g.ep = ep_square(board.castle_ep_flags);
-    g.start_rank = side == WHITE ? 1 : 6;
-    g.promoting_rank = rank_before_promotion(side);
-    g.step = side == WHITE ? 8 : -8;
     return g;
 }
 
@@ -40,6 +35,9 @@ inline Bitboard en_passant_target(const GenSetup& g, Square s, Side side, Bitboa
         return square_bit[g.ep];
     return 0;
 }
+
+// The squares of rank r (0..7).
+constexpr Bitboard rank_mask(int r) { return 0xffull << (8 * r); }
 
 constexpr Bitboard FILE_A = 0x0101010101010101ull;
 constexpr Bitboard FILE_H = FILE_A << 7;
@@ -59,10 +57,14 @@ inline Bitboard pawns_attacking(const GenSetup& g, Side side, Bitboard pawns, Bi
 // The squares one step ahead of each square of b, as a pawn of `side` steps.
 inline Bitboard step_forward(Bitboard b, Side side) { return side == WHITE ? b << 8 : b >> 8; }
 
+// The rank (0..7) a pawn of side s makes its double step from.
+constexpr int pawn_start_rank(Side s) { return s == WHITE ? 1 : 6; }
+
 // The pushes of a pawn on s, the double step included from its start rank.
 inline Bitboard pawn_pushes(const GenSetup& g, Square s, Side side) {
     Bitboard pushes = pawn_push_mask[side][s] & g.empty;
-    if (pushes && rank_of(s) == g.start_rank) pushes |= pawn_push_mask[side][s + g.step] & g.empty;
+    if (pushes && rank_of(s) == pawn_start_rank(side))
+        pushes |= step_forward(pushes, side) & g.empty;
     return pushes;
 }
 
