@@ -25,15 +25,17 @@ inline PieceKind piece_at(Square q) {
 }
 
 // Appends base + each capture target (with the kind taken), then base + each quiet target.
+// The hottest loops of move generation: the pointer is held in a local while they run,
+// and each set loses its lowest bit in the loop step.
 inline void add_moves(Move*& out, Move base, Bitboard capture_targets, Bitboard quiet_targets) {
-    while (capture_targets) {
-        Square t = pop_lowest_square(capture_targets);
-        *out++ = with_captured(with_to(base, t), piece_at(t));
+    Move* o = out;
+    for (; capture_targets; capture_targets &= capture_targets - 1) {
+        const Square t = lowest_square_nonempty(capture_targets);
+        *o++ = with_captured(with_to(base, t), piece_at(t));
     }
-    while (quiet_targets) {
-        Square t = pop_lowest_square(quiet_targets);
-        *out++ = with_to(base, t);
-    }
+    for (; quiet_targets; quiet_targets &= quiet_targets - 1)
+        *o++ = with_to(base, lowest_square_nonempty(quiet_targets));
+    out = o;
 }
 
 // Appends the four promotions (queen, knight, rook, bishop) of the pawn on `from` to each
