@@ -52,14 +52,16 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
     const Bitboard promoting = pawns & rank_mask(rank_before_promotion(side));
     const Bitboard busy = pawns_attacking(g, side, pawns, g.opp) | promoting;
-    // The squares one step ahead of the pawns that are free, and two steps ahead of the
-    // pawns on their start rank with both squares free; each pawn picks its own from them.
+    // The empty squares one step ahead of the pawns, and the empty squares two steps
+    // ahead of those on their start rank with the square between empty too (the double
+    // step passes over the third rank of its side); each pawn picks its own from them.
     const Bitboard single = step_forward(pawns, side) & g.empty;
-    const Bitboard third_rank = rank_mask(side == WHITE ? 2 : 5);
-    const Bitboard doubles = step_forward(single & third_rank, side) & g.empty;
+    const Bitboard passed_over = rank_mask(side == WHITE ? 2 : 5);
+    const Bitboard doubles = step_forward(single & passed_over, side) & g.empty;
     const int step = side == WHITE ? 8 : -8;
     for (Bitboard set = pawns & g.free; set;) {
         const Square s = pop_lowest_square(set);
+        // The square ahead of s, and the one ahead of that.
         const Bitboard pushes =
             (single & pawn_push_mask[side][s]) | (doubles & pawn_push_mask[side][s + step]);
         if (!((busy >> s) & 1)) {
