@@ -14,20 +14,20 @@ namespace {
 // attacks reaching the square next to the king prove it) and the two squares the king
 // crosses and lands on unattacked. The king's own square needs no test: a side in check
 // never comes here. The knight's square on the long side may be attacked, only empty.
-inline void add_castling(Move* list, int& count, Side side, Square rook, Bitboard occ, int rights) {
+inline void add_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
     const Square home = side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK;
     const Square short_corner = home + 3, long_corner = home - 4;
     if ((rights & castle_short_right(side)) && rook == short_corner) {
         const Square f = home + 1, g = home + 2;
         if ((rank_attacks(rook, occ) & square_bit[f]) && !(occ & square_bit[f]) &&
             !square_attacked(f, side) && !square_attacked(g, side))
-            list[count++] = with_to(move_base(home, KING, side), g);
+            *out++ = with_to(move_base(home, KING, side), g);
     }
     if ((rights & castle_long_right(side)) && rook == long_corner) {
         const Square d = home - 1, c = home - 2;
         if ((rank_attacks(rook, occ) & square_bit[d]) && !(occ & square_bit[d]) &&
             !square_attacked(d, side) && !square_attacked(c, side))
-            list[count++] = with_to(move_base(home, KING, side), c);
+            *out++ = with_to(move_base(home, KING, side), c);
     }
 }
 
@@ -35,7 +35,7 @@ inline void add_castling(Move* list, int& count, Side side, Square rook, Bitboar
 
 int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     Move* list = ply_moves[ply];
-    int count = 0;
+    Move* out = list;
     ply_move_count[ply] = 0;
     const GenSetup g = gen_setup(side, pin_set(board.king_square[side], side ^ 1));
 
@@ -44,38 +44,54 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
 
     // King: each target must be unattacked. With the side not in check the king cannot
     // hide a target square from a slider behind itself, so the board is asked as it is.
-    add_safe_king_moves(list, count, g.king, side, king_attacks[g.king] & g.opp,
+    add_safe_king_moves(out, g.king, side, king_attacks[g.king] & g.opp,
                         king_attacks[g.king] & g.empty);
 
-    // Unpinned pawns.
+    // Unpinned pawns. Most have nothing to take and do not promote: their pushes are
+    // all they list. The pawns that have more are found for all pawns at once.
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
+    const Bitboard promoting = pawns & rank_mask(rank_before_promotion(side));
+    const Bitboard busy = pawns_attacking(g, side, pawns, g.opp) | promoting;
+    // The empty squares one step ahead of the pawns, and the empty squares two steps
+    // ahead of those on their start rank with the square between empty too (the double
+    // step passes over the third rank of its side); each pawn picks its own from them.
+    const Bitboard single = step_forward(pawns, side) & g.empty;
+    const Bitboard passed_over = rank_mask(side == WHITE ? 2 : 5);
+    const Bitboard doubles = step_forward(single & passed_over, side) & g.empty;
+    const int step = side == WHITE ? 8 : -8;
     for (Bitboard set = pawns & g.free; set;) {
         const Square s = pop_lowest_square(set);
-        const Bitboard pushes = pawn_pushes(g, s, side);
+        // The square ahead of s, and the one ahead of that.
+        const Bitboard pushes =
+            (single & pawn_push_mask[side][s]) | (doubles & pawn_push_mask[side][s + step]);
+        if (!((busy >> s) & 1)) {
+            add_moves(out, move_base(s, PAWN, side), 0, pushes);
+            continue;
+        }
         Bitboard captures = pawn_capture_mask[0][side][s] & g.opp;
-        if (rank_of(s) == g.promoting_rank) {
-            add_pawn_promotions(list, count, s, side, captures, pushes);
+        if ((promoting >> s) & 1) {
+            add_pawn_promotions(out, s, side, captures, pushes);
             continue;
         }
         captures |= en_passant_target(g, s, side, pawn_capture_mask[0][side][s]);
-        add_moves(list, count, move_base(s, PAWN, side), captures, pushes);
+        add_moves(out, move_base(s, PAWN, side), captures, pushes);
     }
 
     // Pinned pawns, along their pins.
     for (Bitboard set = pawns & g.pinned; set;) {
         const Square s = pop_lowest_square(set);
         const PawnTargets t = pinned_pawn_targets(g, s, side);
-        if (rank_of(s) == g.promoting_rank)
-            add_pawn_promotions(list, count, s, side, t.captures, t.pushes);
+        if ((promoting >> s) & 1)
+            add_pawn_promotions(out, s, side, t.captures, t.pushes);
         else
-            add_moves(list, count, move_base(s, PAWN, side), t.captures, t.pushes);
+            add_moves(out, move_base(s, PAWN, side), t.captures, t.pushes);
     }
 
     // Knights; a pinned knight can never stay on its line, so it has no moves.
     for (Bitboard set = board.piece_sets[KNIGHT] & g.free; set;) {
         const Square s = pop_lowest_square(set);
         const Bitboard targets = knight_attacks[s];
-        add_moves(list, count, move_base(s, KNIGHT, side), targets & g.opp, targets & g.empty);
+        add_moves(out, move_base(s, KNIGHT, side), targets & g.opp, targets & g.empty);
     }
 
     // Rooks, each followed by the castling it enables.
@@ -83,25 +99,25 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     for (Bitboard set = board.piece_sets[ROOK] & g.free; set;) {
         const Square s = pop_lowest_square(set);
         const Bitboard targets = rook_attacks(s, g.occ);
-        add_moves(list, count, move_base(s, ROOK, side), targets & g.opp, targets & g.empty);
-        if (rights) add_castling(list, count, side, s, g.occ, rights);
+        add_moves(out, move_base(s, ROOK, side), targets & g.opp, targets & g.empty);
+        if (rights) add_castling(out, side, s, g.occ, rights);
     }
 
     for (Bitboard set = board.piece_sets[BISHOP] & g.free; set;) {
         const Square s = pop_lowest_square(set);
         const Bitboard targets = bishop_attacks(s, g.occ);
-        add_moves(list, count, move_base(s, BISHOP, side), targets & g.opp, targets & g.empty);
+        add_moves(out, move_base(s, BISHOP, side), targets & g.opp, targets & g.empty);
     }
 
     for (Bitboard set = board.piece_sets[QUEEN] & g.free; set;) {
         const Square s = pop_lowest_square(set);
         const Bitboard targets = queen_attacks(s, g.occ);
-        add_moves(list, count, move_base(s, QUEEN, side), targets & g.opp, targets & g.empty);
+        add_moves(out, move_base(s, QUEEN, side), targets & g.opp, targets & g.empty);
     }
 
     // Pinned sliders, along their pins.
-    add_pinned_slider_moves(list, count, g, side, g.empty);
+    add_pinned_slider_moves(out, g, side, g.empty);
 
-    ply_move_count[ply] = count;
+    ply_move_count[ply] = (int)(out - list);
     return 0;
 }

@@ -57,15 +57,15 @@ inline bool en_passant_legal(Square s, Square ep, Side side, Square king, Bitboa
 // Appends the king's captures, then its quiet steps, to the targets no enemy piece
 // attacks over the board as it stands (the caller lifts the king first where a check
 // along a line would otherwise be hidden behind it).
-inline void add_safe_king_moves(Move* list, int& count, Square king, Side side,
-                                Bitboard capture_targets, Bitboard quiet_targets) {
+inline void add_safe_king_moves(Move*& out, Square king, Side side, Bitboard capture_targets,
+                                Bitboard quiet_targets) {
     const Move base = move_base(king, KING, side);
     while (capture_targets) {
         const Square t = pop_lowest_square(capture_targets);
-        if (!square_attacked(t, side)) list[count++] = with_captured(with_to(base, t), piece_at(t));
+        if (!square_attacked(t, side)) *out++ = with_captured(with_to(base, t), piece_at(t));
     }
     while (quiet_targets) {
         const Square t = pop_lowest_square(quiet_targets);
-        if (!square_attacked(t, side)) list[count++] = with_to(base, t);
+        if (!square_attacked(t, side)) *out++ = with_to(base, t);
     }
 }

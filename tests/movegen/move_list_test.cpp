@@ -20,18 +20,18 @@ TEST(MoveList, PieceAtNamesKindsOfBothColoursAndMarksEmptySquares) {
 TEST(MoveList, RegistrationComposesWholeMoves) {
     ASSERT_GE(setup_position("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1"), 0);
     Move list[16];
-    int count = 0;
-    add_moves(list, count, move_base(square_of("b7"), PAWN, WHITE), 0, 0);
-    EXPECT_EQ(count, 0);
+    Move* out = list;
+    add_moves(out, move_base(square_of("b7"), PAWN, WHITE), 0, 0);
+    EXPECT_EQ(out - list, 0);
     // A capture onto an empty square can only be en passant, and says so.
-    add_moves(list, count, move_base(square_of("e5"), PAWN, WHITE), square_bit[square_of("d6")], 0);
-    ASSERT_EQ(count, 1);
+    add_moves(out, move_base(square_of("e5"), PAWN, WHITE), square_bit[square_of("d6")], 0);
+    ASSERT_EQ(out - list, 1);
     EXPECT_EQ(move_captured(list[0]), EN_PASSANT);
 
-    count = 0;
-    add_pawn_promotions(list, count, square_of("b7"), WHITE, square_bit[square_of("a8")],
+    out = list;
+    add_pawn_promotions(out, square_of("b7"), WHITE, square_bit[square_of("a8")],
                         square_bit[square_of("b8")]);
-    ASSERT_EQ(count, 8);
+    ASSERT_EQ(out - list, 8);
     const PieceKind order[4] = {QUEEN, KNIGHT, ROOK, BISHOP};
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(move_promotion(list[i]), order[i % 4]) << i;
@@ -41,8 +41,8 @@ TEST(MoveList, RegistrationComposesWholeMoves) {
         EXPECT_EQ(move_side(list[i]), WHITE) << i;
     }
     // A black promotion from e2 to e1 is one exact integer.
-    count = 0;
-    add_pawn_promotions(list, count, square_of("e2"), BLACK, 0, square_bit[square_of("e1")]);
+    out = list;
+    add_pawn_promotions(out, square_of("e2"), BLACK, 0, square_bit[square_of("e1")]);
     EXPECT_EQ(list[0], 12 + 4 * 64 + 7 * 4096 + 1 * 32768 + 262144);
 }
 
