@@ -55,7 +55,7 @@ int gen_capture_moves_pinned(int ply, Bitboard checkers, Side side, Bitboard pin
     // included) or on the rank before promotion are walked, in the same ascending order,
     // so the list is the one a walk over every pawn gives.
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
-    const Bitboard promoting = pawns & rank_mask(rank_before_promotion(side));
+    const Bitboard promoting = pawns & whole_rank(rank_before_promotion(side));
     for (Bitboard set = (pawns_attacking(g, side, pawns, g.opp) | promoting) & g.free; set;) {
         const Square s = pop_lowest_square(set);
         Bitboard captures = pawn_capture_mask[0][side][s] & g.opp;

@@ -50,13 +50,13 @@ int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     // Unpinned pawns. Most have nothing to take and do not promote: their pushes are
     // all they list. The pawns that have more are found for all pawns at once.
     const Bitboard pawns = board.piece_sets[PAWN] & g.own;
-    const Bitboard promoting = pawns & rank_mask(rank_before_promotion(side));
+    const Bitboard promoting = pawns & whole_rank(rank_before_promotion(side));
     const Bitboard busy = pawns_attacking(g, side, pawns, g.opp) | promoting;
     // The empty squares one step ahead of the pawns, and the empty squares two steps
     // ahead of those on their start rank with the square between empty too (the double
     // step passes over the third rank of its side); each pawn picks its own from them.
     const Bitboard single = step_forward(pawns, side) & g.empty;
-    const Bitboard passed_over = rank_mask(side == WHITE ? 2 : 5);
+    const Bitboard passed_over = whole_rank(side == WHITE ? 2 : 5);
     const Bitboard doubles = step_forward(single & passed_over, side) & g.empty;
     const int step = side == WHITE ? 8 : -8;
     for (Bitboard set = pawns & g.free; set;) {

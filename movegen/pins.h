@@ -37,7 +37,7 @@ inline Bitboard en_passant_target(const GenSetup& g, Square s, Side side, Bitboa
 }
 
 // The squares of rank r (0..7).
-constexpr Bitboard rank_mask(int r) { return 0xffull << (8 * r); }
+constexpr Bitboard whole_rank(int r) { return 0xffull << (8 * r); }
 
 constexpr Bitboard FILE_A = 0x0101010101010101ull;
 constexpr Bitboard FILE_H = FILE_A << 7;
