@@ -77,6 +77,15 @@ inline Bitboard behind_fill(Bitboard b, bool white) {
 inline Bitboard relative_rank_mask(int r, bool white) { return RANK_1 << 8 * (white ? r : 7 - r); }
 constexpr int pawn_rank_factor(int r) { return r < 2 ? 0 : r == 2 ? 1 : 8 << (r - 3); }
 
+// Most of the evaluation's work is counting squares. The portable build carries two
+// copies of it, one for processors with the population-count instruction, chosen once
+// at start-up; a build for the machine at hand has the instruction or not and needs one.
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int count_of(Bitboard b) {
+    if (HARDWARE_COUNT) return __builtin_popcountll(b);
+    return pop_count(b);
+}
+
 // ---- Pawn structure, cached by the pawns ----
 // The terms that depend on the pawns of both sides and nothing else: the rank weights,
 // the own pawns each pawn defends, the isolated-pawn penalty and which pawns are passed.
@@ -100,45 +109,38 @@ inline uint32_t pawn_cache_index(Bitboard white_pawns, Bitboard black_pawns) {
 // The side's structure terms and passed pawns. Each pawn's defence of own pawns is
 // counted here whether or not it is pinned; the evaluation takes the pinned pawns' share
 // back out, since a pinned pawn defends nothing.
-void fill_pawn_side(PawnStructure& e, Side side) {
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) void fill_pawn_side(PawnStructure& e, Side side) {
     const bool white = side == WHITE;
     const Bitboard own_pawns = e.pawns[side];
     const Bitboard opp_pawns = e.pawns[side ^ 1];
-    int sum = PAWN_DEFENDS_PAWN * (pop_count(left_captures(own_pawns, white) & own_pawns) +
-                                   pop_count(right_captures(own_pawns, white) & own_pawns));
+    int sum = PAWN_DEFENDS_PAWN * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & own_pawns) +
+                                   count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & own_pawns));
     for (int r = 2; r < 8; r++)
-        sum += pawn_rank_factor(r) * pop_count(own_pawns & relative_rank_mask(r, white));
+        sum += pawn_rank_factor(r) * count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
     // A pawn with no enemy pawn in front on its file loses the isolated-pawn penalty
     // when no own pawn stands beside it or diagonally behind it.
     const Bitboard open = own_pawns & ~behind_fill(opp_pawns, white);
     const Bitboard beside = east(own_pawns) | west(own_pawns);
     const Bitboard supported = beside | forward(beside, white);
-    sum -= ISOLATED_PAWN_PENALTY * pop_count(open & ~supported);
+    sum -= ISOLATED_PAWN_PENALTY * count_of<HARDWARE_COUNT>(open & ~supported);
     e.structure[side] = sum;
     e.passed[side] = own_pawns & ~behind_fill(opp_pawns | east(opp_pawns) | west(opp_pawns), white);
 }
 
 // The cached structure of the board's pawns, computed first when it is not there.
-const PawnStructure& pawn_structure() {
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) const PawnStructure& pawn_structure() {
     const Bitboard white_pawns = board.piece_sets[PAWN] & board.side_sets[WHITE];
     const Bitboard black_pawns = board.piece_sets[PAWN] & board.side_sets[BLACK];
     PawnStructure& e = pawn_cache[pawn_cache_index(white_pawns, black_pawns)];
     if (e.pawns[WHITE] != white_pawns || e.pawns[BLACK] != black_pawns) {
         e.pawns[WHITE] = white_pawns;
         e.pawns[BLACK] = black_pawns;
-        fill_pawn_side(e, WHITE);
-        fill_pawn_side(e, BLACK);
+        fill_pawn_side<HARDWARE_COUNT>(e, WHITE);
+        fill_pawn_side<HARDWARE_COUNT>(e, BLACK);
     }
     return e;
-}
-
-// Most of the evaluation's work is counting squares. The portable build carries two
-// copies of it, one for processors with the population-count instruction, chosen once
-// at start-up; a build for the machine at hand has the instruction or not and needs one.
-template <bool HARDWARE_COUNT>
-inline __attribute__((always_inline)) int count_of(Bitboard b) {
-    if (HARDWARE_COUNT) return __builtin_popcountll(b);
-    return pop_count(b);
 }
 
 // The body of evaluate_side_pinned, once for each way of counting squares.
@@ -270,41 +272,14 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     return score;
 }
 
-#if !defined(__POPCNT__)
-__attribute__((target("popcnt"))) int side_score_counting_by_instruction(
-    Side side, int& piece_weight, Bitboard pinned, const PawnStructure& pawns) {
-    return side_score<true>(side, piece_weight, pinned, pawns);
-}
-
-int side_score_counting_in_software(Side side, int& piece_weight, Bitboard pinned,
-                                    const PawnStructure& pawns) {
-    return side_score<false>(side, piece_weight, pinned, pawns);
-}
-
-const bool cpu_counts_bits = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
-}();
-#endif
-
-// One side's score by the copy that suits the processor, with the pawn structure found.
-inline int side_score_with(Side side, int& piece_weight, Bitboard pinned,
-                           const PawnStructure& pawns) {
-#if defined(__POPCNT__)
-    return side_score<true>(side, piece_weight, pinned, pawns);
-#else
-    return cpu_counts_bits ? side_score_counting_by_instruction(side, piece_weight, pinned, pawns)
-                           : side_score_counting_in_software(side, piece_weight, pinned, pawns);
-#endif
-}
-
 // Both sides combined with the king-activity terms, from white's view.
-int white_view_score(const Bitboard pins[2]) {
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int both_sides_score(const Bitboard pins[2]) {
     int w_weight = 0;
     int b_weight = 0;
-    const PawnStructure& pawns = pawn_structure();
-    int w = side_score_with(WHITE, w_weight, pins[WHITE], pawns);
-    int b = side_score_with(BLACK, b_weight, pins[BLACK], pawns);
+    const PawnStructure& pawns = pawn_structure<HARDWARE_COUNT>();
+    int w = side_score<HARDWARE_COUNT>(WHITE, w_weight, pins[WHITE], pawns);
+    int b = side_score<HARDWARE_COUNT>(BLACK, b_weight, pins[BLACK], pawns);
     // With the opponent down to a few pieces the king comes out to fight: the fewer
     // pieces left against it (weight 5 down to 2), the more a central king is worth.
     // Below weight 2 or from weight 6 on there is no such term.
@@ -313,6 +288,42 @@ int white_view_score(const Bitboard pins[2]) {
     if (w_weight >= KING_ACTIVITY_LEAST_WEIGHT && w_weight <= KING_ACTIVITY_MOST_WEIGHT)
         b += (KING_ACTIVITY_SCALE - w_weight) * king_square_bonus[board.king_square[BLACK]];
     return w - b;
+}
+
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int one_side_score(Side side, int& piece_weight,
+                                                         Bitboard pinned) {
+    return side_score<HARDWARE_COUNT>(side, piece_weight, pinned, pawn_structure<HARDWARE_COUNT>());
+}
+
+#if !defined(__POPCNT__)
+__attribute__((target("popcnt"))) int both_sides_counting_by_instruction(const Bitboard pins[2]) {
+    return both_sides_score<true>(pins);
+}
+int both_sides_counting_in_software(const Bitboard pins[2]) { return both_sides_score<false>(pins); }
+
+__attribute__((target("popcnt"))) int one_side_counting_by_instruction(Side side,
+                                                                       int& piece_weight,
+                                                                       Bitboard pinned) {
+    return one_side_score<true>(side, piece_weight, pinned);
+}
+int one_side_counting_in_software(Side side, int& piece_weight, Bitboard pinned) {
+    return one_side_score<false>(side, piece_weight, pinned);
+}
+
+const bool cpu_counts_bits = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
+int white_view_score(const Bitboard pins[2]) {
+#if defined(__POPCNT__)
+    return both_sides_score<true>(pins);
+#else
+    return cpu_counts_bits ? both_sides_counting_by_instruction(pins)
+                           : both_sides_counting_in_software(pins);
+#endif
 }
 
 }  // namespace
@@ -325,7 +336,12 @@ int evaluate_side(Side side, int& piece_weight) {
 }
 
 int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
-    return side_score_with(side, piece_weight, pinned, pawn_structure());
+#if defined(__POPCNT__)
+    return one_side_score<true>(side, piece_weight, pinned);
+#else
+    return cpu_counts_bits ? one_side_counting_by_instruction(side, piece_weight, pinned)
+                           : one_side_counting_in_software(side, piece_weight, pinned);
+#endif
 }
 
 int evaluate(Side side) {
