@@ -17,9 +17,31 @@ namespace {
 // is this far outside the window the evaluation is not worth computing.
 constexpr int LAZY_MARGIN = 200;
 
+// Material from the point of view of side.
+inline int material_of(Side side) {
+    return side == WHITE ? board.material_balance : -board.material_balance;
+}
+
+// True when a node of side at ply, not in check, fails high on material alone: its
+// material is so far above beta that the positional score cannot bring it back. Most
+// capture-search nodes end here, so the test is made before the full node is entered.
+inline bool material_cutoff(Side side, int ply, Bitboard checkers, int beta) {
+    return !checkers && ply < DEPTH_CEILING && material_of(side) - LAZY_MARGIN >= beta;
+}
+
+int search_node(Side side, int ply, Bitboard checkers, int alpha, int beta);
+
 }  // namespace
 
 int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
+    if (material_cutoff(side, ply, checkers, beta)) return beta;
+    return search_node(side, ply, checkers, alpha, beta);
+}
+
+namespace {
+
+// The capture search at a node that does not fail high on material alone.
+int search_node(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     const MoveUndo undo = undo_record();
     const int32_t saved_material = undo.material_balance;
     const int material = side == WHITE ? saved_material : -saved_material;
@@ -33,7 +55,6 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     int static_score = 0;
     Bitboard pins[2];
     if (!checkers) {
-        if (material - LAZY_MARGIN >= beta) return beta;
         if (material + LAZY_MARGIN > alpha) {
             static_score = material + evaluate_with_pins(side, pins);
             evaluated = true;
@@ -49,15 +70,17 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         gen_capture_moves_pinned(ply, checkers, side, pins[side]);
     else
         gen_capture_moves(ply, checkers, side);
-    if (checkers && ply_move_count[ply] == 0) return ply - MATE_SCORE;
+    // The deeper plies never touch this ply's row, so the count is read once.
+    const int move_count = ply_move_count[ply];
+    if (checkers && move_count == 0) return ply - MATE_SCORE;
 
     Move* list = ply_moves[ply];
     const Side other = side ^ 1;
-    for (int i = 0; i < ply_move_count[ply]; i++) {
+    for (int i = 0; i < move_count; i++) {
         // Most valuable victim first; moves that take nothing (queen promotions, quiet
         // replies to a check) come last.
         const int chosen = best_position(
-            i, ply_move_count[ply], [list](int j) { return victim_key[move_captured(list[j])]; });
+            i, move_count, [list](int j) { return victim_key[move_captured(list[j])]; });
         const Move move = list[chosen];
         if (chosen != i) list[chosen] = list[i];
         list[i] = move;
@@ -72,7 +95,10 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         make_move(side, move);
         search.qnode_count++;
         const Bitboard gives_check = move_checkers(side, move);
-        const int score = -quiescence(other, ply + 1, gives_check, -beta, -alpha);
+        // The reply that fails high on material alone answers -alpha without a call.
+        const int score = material_cutoff(other, ply + 1, gives_check, -alpha)
+                              ? alpha
+                              : -search_node(other, ply + 1, gives_check, -beta, -alpha);
         take_back_move(side, move, undo);
 
         if (score > best) {
@@ -93,3 +119,5 @@ int quiescence(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     }
     return material + evaluate(side);
 }
+
+}  // namespace
