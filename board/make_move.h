@@ -49,82 +49,106 @@ inline MoveUndo undo_record() {
 // the sets and king square are moved back, the recorded fields stored back.
 inline void take_back_move(Side s, Move m, const MoveUndo& undo);
 
+// The material a piece of kind k of side s adds to material_balance (white's sum minus
+// black's): its value for white, minus it for black. Read by the move instead of a branch
+// on the side.
+struct SignedValues {
+    int v[2][8];
+};
+constexpr SignedValues make_signed_values() {
+    SignedValues t{};
+    for (int k = 0; k < 8; k++) {
+        t.v[WHITE][k] = piece_value[k];
+        t.v[BLACK][k] = -piece_value[k];
+    }
+    return t;
+}
+inline constexpr SignedValues signed_piece_value = make_signed_values();
+
 // Both are defined here so that the searches, which make and take back a move at every
-// node, have them inlined.
+// node, have them inlined. The common moves (a piece steps, or takes on its destination)
+// run straight through; en passant, promotion and castling take side branches.
 inline __attribute__((always_inline)) void make_move(Side s, Move m) {
     const Square from = move_from(m), to = move_to(m);
     const PieceKind k = move_piece(m), c = move_captured(m);
-    const Bitboard from_to = square_bit[from] | square_bit[to];
+    const Bitboard to_bit = square_bit[to];
+    const Bitboard from_to = square_bit[from] | to_bit;
 
     board.game_counter += MOVE_STEP;
     board.side_sets[s] ^= from_to;
     board.piece_sets[k] ^= from_to;
     board.position_key ^= piece_key(s, k, from) ^ piece_key(s, k, to);
-    board.castle_ep_flags &= CASTLE_RIGHTS;  // last move's en-passant square lapses
+    // The last move's en-passant square lapses; a right goes when its king or rook moves
+    // or the rook is taken.
+    int32_t flags = board.castle_ep_flags & CASTLE_RIGHTS;
 
     if (c != NONE) {
-        const PieceKind taken = c == EN_PASSANT ? PAWN : c;
-        const Square cq = captured_square(from, to, c);
-        if (c == ROOK && (board.castle_ep_flags & CASTLE_RIGHTS))
-            board.castle_ep_flags &= castle_keep_mask[to];
-        board.piece_sets[taken] ^= square_bit[cq];
-        board.side_sets[s ^ 1] ^= square_bit[cq];
-        board.position_key ^= piece_key(s ^ 1, taken, cq);
+        if (c != EN_PASSANT) {
+            board.piece_sets[c] ^= to_bit;
+            board.side_sets[s ^ 1] ^= to_bit;
+            board.position_key ^= piece_key(s ^ 1, c, to);
+            if (c == ROOK && flags) flags &= castle_keep_mask[to];
+        } else {
+            const Bitboard taken_bit = square_bit[captured_square(from, to, c)];
+            board.piece_sets[PAWN] ^= taken_bit;
+            board.side_sets[s ^ 1] ^= taken_bit;
+            board.position_key ^= piece_key(s ^ 1, PAWN, captured_square(from, to, c));
+        }
         board.game_counter &= PLY_MASK;
-        board.material_balance += s == WHITE ? piece_value[taken] : -piece_value[taken];
+        // The en-passant marker is worth a pawn.
+        board.material_balance += signed_piece_value.v[s][c];
     }
 
-    switch (k) {
-        case PAWN:
-            if (((from ^ to) & 8) == 0) {
-                // Every other pawn move changes the rank by one and so flips bit 3; a
-                // double step leaves it, and the square passed over becomes capturable.
-                board.castle_ep_flags |= from ^ 24;
-            } else if ((to & 56) == 0 || (to & 56) == 56) {
-                const PieceKind p = move_promotion(m);
-                board.piece_sets[PAWN] ^= square_bit[to];
-                board.piece_sets[p] ^= square_bit[to];
-                board.position_key ^= piece_key(s, PAWN, to) ^ piece_key(s, p, to);
-                const int gain = piece_value[p] - piece_value[PAWN];
-                board.material_balance += s == WHITE ? gain : -gain;
-            }
-            board.game_counter &= PLY_MASK;
-            break;
-        case KING:
-            board.king_square[s] = to;
-            board.castle_ep_flags &= ~castle_rights_of(s);
-            if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
-                jump_castling_rook(s, to);
-                board.position_key ^= piece_key(s, ROOK, castling_rook_from(to)) ^
-                                      piece_key(s, ROOK, castling_rook_to(to));
-            }
-            break;
-        case ROOK:
-            if (board.castle_ep_flags & CASTLE_RIGHTS)
-                board.castle_ep_flags &= castle_keep_mask[from];
-            break;
-        default: break;
+    if (k == PAWN) {
+        if (((from ^ to) & 8) == 0) {
+            // Every other pawn move changes the rank by one and so flips bit 3; a
+            // double step leaves it, and the square passed over becomes capturable.
+            flags |= from ^ 24;
+        } else if ((to & 56) == 0 || (to & 56) == 56) {
+            const PieceKind p = move_promotion(m);
+            board.piece_sets[PAWN] ^= to_bit;
+            board.piece_sets[p] ^= to_bit;
+            board.position_key ^= piece_key(s, PAWN, to) ^ piece_key(s, p, to);
+            board.material_balance += signed_piece_value.v[s][p] - signed_piece_value.v[s][PAWN];
+        }
+        board.game_counter &= PLY_MASK;
+    } else if (k == KING) {
+        board.king_square[s] = to;
+        flags &= ~castle_rights_of(s);
+        if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
+            jump_castling_rook(s, to);
+            board.position_key ^= piece_key(s, ROOK, castling_rook_from(to)) ^
+                                  piece_key(s, ROOK, castling_rook_to(to));
+        }
+    } else if (k == ROOK && flags) {
+        flags &= castle_keep_mask[from];
     }
+    board.castle_ep_flags = flags;
     require_board_ok("make_move");
 }
 
 inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
     const Square from = move_from(m), to = move_to(m);
     const PieceKind k = move_piece(m), c = move_captured(m);
-    const Bitboard from_to = square_bit[from] | square_bit[to];
+    const Bitboard to_bit = square_bit[to];
+    const Bitboard from_to = square_bit[from] | to_bit;
 
     board.side_sets[s] ^= from_to;
     board.piece_sets[k] ^= from_to;
     if (c != NONE) {
-        const PieceKind taken = c == EN_PASSANT ? PAWN : c;
-        const Square cq = captured_square(from, to, c);
-        board.piece_sets[taken] ^= square_bit[cq];
-        board.side_sets[s ^ 1] ^= square_bit[cq];
+        if (c != EN_PASSANT) {
+            board.piece_sets[c] ^= to_bit;
+            board.side_sets[s ^ 1] ^= to_bit;
+        } else {
+            const Bitboard taken_bit = square_bit[captured_square(from, to, c)];
+            board.piece_sets[PAWN] ^= taken_bit;
+            board.side_sets[s ^ 1] ^= taken_bit;
+        }
     }
     if (k == PAWN) {
         if (((from ^ to) & 8) != 0 && ((to & 56) == 0 || (to & 56) == 56)) {
-            board.piece_sets[PAWN] ^= square_bit[to];
-            board.piece_sets[move_promotion(m)] ^= square_bit[to];
+            board.piece_sets[PAWN] ^= to_bit;
+            board.piece_sets[move_promotion(m)] ^= to_bit;
         }
     } else if (k == KING) {
         board.king_square[s] = from;
