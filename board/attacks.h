@@ -94,6 +94,30 @@ inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_mo
     return 0;
 }
 
+// Whether a move that changes no more than its piece's two squares (no en passant, promotion
+// or castling) checks the king on q, from the occupancy and the checking side's line and
+// diagonal movers as they stand after it: the piece that arrived on `to` (of kind k)
+// checks directly, or a line opened through `from` shows a slider behind it.
+inline Bitboard plain_move_checkers(Square q, Side checked, PieceKind k, Square from, Square to,
+                                    Bitboard occ, Bitboard line_movers,
+                                    Bitboard diagonal_movers) {
+    Bitboard checkers = line_checkers(q, from, occ, line_movers, diagonal_movers);
+    if (k == PAWN)
+        checkers |= pawn_capture_mask[0][checked][q] & square_bit[to];
+    else if (k == KNIGHT)
+        checkers |= knight_attacks[q] & square_bit[to];
+    else if (k != KING)
+        checkers |= line_checkers(q, to, occ, line_movers, diagonal_movers) & square_bit[to];
+    return checkers;
+}
+
+// True when the move changes more than its piece's two squares: en passant, promotion,
+// castling.
+constexpr bool special_move(Move m) {
+    return move_captured(m) == EN_PASSANT || move_promotion(m) != NONE ||
+           (move_piece(m) == KING && ((move_from(m) ^ move_to(m)) & 3) == 2);
+}
+
 // The pieces of side s giving check to the other side's king right after s played m
 // (already made on the board): the same set as king_checkers of that king, found from
 // the move alone. Before the move the other king was not in check, so only the piece
@@ -102,23 +126,28 @@ inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_mo
 inline Bitboard move_checkers(Side s, Move m) {
     const Side other = s ^ 1;
     const Square king = board.king_square[other];
-    const PieceKind k = move_piece(m);
-    const Square from = move_from(m), to = move_to(m);
-    if (move_captured(m) == EN_PASSANT || move_promotion(m) != NONE ||
-        (k == KING && ((from ^ to) & 3) == 2))
-        return king_checkers(king, other);
+    if (special_move(m)) return king_checkers(king, other);
 
     const Bitboard* p = board.piece_sets;
     const Bitboard own = board.side_sets[s];
-    const Bitboard occ = occupancy_of(board);
-    const Bitboard line_movers = (p[ROOK] | p[QUEEN]) & own;
-    const Bitboard diagonal_movers = (p[BISHOP] | p[QUEEN]) & own;
-    Bitboard checkers = line_checkers(king, from, occ, line_movers, diagonal_movers);
-    if (k == PAWN)
-        checkers |= pawn_capture_mask[0][other][king] & square_bit[to];
-    else if (k == KNIGHT)
-        checkers |= knight_attacks[king] & square_bit[to];
-    else if (k != KING)
-        checkers |= line_checkers(king, to, occ, line_movers, diagonal_movers) & square_bit[to];
-    return checkers;
+    return plain_move_checkers(king, other, move_piece(m), move_from(m), move_to(m),
+                               occupancy_of(board), (p[ROOK] | p[QUEEN]) & own,
+                               (p[BISHOP] | p[QUEEN]) & own);
+}
+
+// Whether the plain move m of side s (not special_move), not yet made, would give check:
+// the sets are those the move will leave, the piece lifted from `from` and standing on
+// `to`, whatever it takes there no longer counted.
+inline bool plain_move_gives_check(Side s, Move m) {
+    const Square from = move_from(m), to = move_to(m);
+    const PieceKind k = move_piece(m);
+    const Bitboard* p = board.piece_sets;
+    const Bitboard from_bit = square_bit[from], to_bit = square_bit[to];
+    const Bitboard own = board.side_sets[s] & ~from_bit;
+    const Bitboard occ = (occupancy_of(board) & ~from_bit) | to_bit;
+    const Bitboard line_movers = ((p[ROOK] | p[QUEEN]) & own) | (moves_on_lines(k) ? to_bit : 0);
+    const Bitboard diagonal_movers =
+        ((p[BISHOP] | p[QUEEN]) & own) | (moves_on_diagonals(k) ? to_bit : 0);
+    return plain_move_checkers(board.king_square[s ^ 1], s ^ 1, k, from, to, occ, line_movers,
+                               diagonal_movers) != 0;
 }

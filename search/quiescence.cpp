@@ -92,14 +92,23 @@ int search_node(Side side, int ply, Bitboard checkers, int alpha, int beta) {
             exchange_loses(move))
             continue;
 
-        make_move(side, move);
         search.qnode_count++;
-        const Bitboard gives_check = move_checkers(side, move);
-        // The reply that fails high on material alone answers -alpha without a call.
-        const int score = material_cutoff(other, ply + 1, gives_check, -alpha)
-                              ? alpha
-                              : -search_node(other, ply + 1, gives_check, -beta, -alpha);
-        take_back_move(side, move, undo);
+        int score;
+        if (material + piece_value[move_captured(move)] + LAZY_MARGIN <= alpha &&
+            ply + 1 < DEPTH_CEILING && !special_move(move) && !plain_move_gives_check(side, move)) {
+            // Even after this capture the material stays so far below alpha that the reply,
+            // not in check, fails high on material alone: its -alpha is known without
+            // playing the move.
+            score = alpha;
+        } else {
+            make_move(side, move);
+            const Bitboard gives_check = move_checkers(side, move);
+            // The reply that fails high on material alone answers -alpha without a call.
+            score = material_cutoff(other, ply + 1, gives_check, -alpha)
+                        ? alpha
+                        : -search_node(other, ply + 1, gives_check, -beta, -alpha);
+            take_back_move(side, move, undo);
+        }
 
         if (score > best) {
             best = score;

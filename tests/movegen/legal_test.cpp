@@ -219,8 +219,8 @@ TEST(LegalMoves, EveryMoveOfTheSuiteTakesBackExactly) {
     EXPECT_GE(positions, 6);
 }
 
-// The checks a move gives, found from the move alone, against the whole board asked
-// afresh, for every move of the trees of positions rich in discovered checks, castling,
+// The checks a move gives, found from the move alone (and, for the plain moves, foreseen
+// before it is made), against the whole board asked afresh, for every move of the trees of positions rich in discovered checks, castling,
 // en passant and promotions.
 int compare_move_checkers(int ply, int depth, Side side) {
     gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
@@ -228,10 +228,15 @@ int compare_move_checkers(int ply, int depth, Side side) {
     for (int i = 0; i < ply_move_count[ply]; i++) {
         const Move m = ply_moves[ply][i];
         const MoveUndo undo = undo_record();
+        const bool predicted = !special_move(m) && plain_move_gives_check(side, m);
         make_move(side, m);
         const Bitboard expected = king_checkers(board.king_square[side ^ 1], side ^ 1);
         if (move_checkers(side, m) != expected) {
             ADD_FAILURE() << "move " << move_text(m) << " at ply " << ply;
+            differences++;
+        }
+        if (!special_move(m) && predicted != (expected != 0)) {
+            ADD_FAILURE() << "check foreseen wrongly before " << move_text(m) << " at ply " << ply;
             differences++;
         }
         if (depth > 1) differences += compare_move_checkers(ply + 1, depth - 1, side ^ 1);
