@@ -128,6 +128,24 @@ inline __attribute__((always_inline)) void fill_pawn_side(PawnStructure& e, Side
     e.passed[side] = own_pawns & ~behind_fill(opp_pawns | east(opp_pawns) | west(opp_pawns), white);
 }
 
+// Filling an entry is the rare path, kept out of line so that the evaluation's code
+// prepares nothing for it before the entry is found. One copy for each way of counting,
+// as below for the whole evaluation.
+#if defined(__POPCNT__)
+#define COUNTING_BY_INSTRUCTION
+#else
+#define COUNTING_BY_INSTRUCTION __attribute__((target("popcnt")))
+#endif
+COUNTING_BY_INSTRUCTION __attribute__((noinline)) void fill_pawns_counting_by_instruction(
+    PawnStructure& e) {
+    fill_pawn_side<true>(e, WHITE);
+    fill_pawn_side<true>(e, BLACK);
+}
+[[maybe_unused]] __attribute__((noinline)) void fill_pawns_counting_in_software(PawnStructure& e) {
+    fill_pawn_side<false>(e, WHITE);
+    fill_pawn_side<false>(e, BLACK);
+}
+
 // The cached structure of the board's pawns, computed first when it is not there.
 template <bool HARDWARE_COUNT>
 inline __attribute__((always_inline)) const PawnStructure& pawn_structure() {
@@ -137,8 +155,10 @@ inline __attribute__((always_inline)) const PawnStructure& pawn_structure() {
     if (e.pawns[WHITE] != white_pawns || e.pawns[BLACK] != black_pawns) {
         e.pawns[WHITE] = white_pawns;
         e.pawns[BLACK] = black_pawns;
-        fill_pawn_side<HARDWARE_COUNT>(e, WHITE);
-        fill_pawn_side<HARDWARE_COUNT>(e, BLACK);
+        if (HARDWARE_COUNT)
+            fill_pawns_counting_by_instruction(e);
+        else
+            fill_pawns_counting_in_software(e);
     }
     return e;
 }
@@ -292,6 +312,19 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     return score;
 }
 
+// A side with pinned pieces is the rare case; its copy is kept out of line, which leaves
+// the usual one fewer values to hold.
+COUNTING_BY_INSTRUCTION __attribute__((noinline)) int pinned_side_counting_by_instruction(
+    Side side, int& piece_weight, Bitboard pinned, const PawnStructure& pawns_cached,
+    const BoardSets& sets) {
+    return side_score<true, true>(side, piece_weight, pinned, pawns_cached, sets);
+}
+[[maybe_unused]] __attribute__((noinline)) int pinned_side_counting_in_software(
+    Side side, int& piece_weight, Bitboard pinned, const PawnStructure& pawns_cached,
+    const BoardSets& sets) {
+    return side_score<false, true>(side, piece_weight, pinned, pawns_cached, sets);
+}
+
 // side_score with the pinned pieces' terms only where the side has any.
 template <bool HARDWARE_COUNT>
 inline __attribute__((always_inline)) int side_score_of(Side side, int& piece_weight,
@@ -299,7 +332,9 @@ inline __attribute__((always_inline)) int side_score_of(Side side, int& piece_we
                                                         const PawnStructure& pawns_cached,
                                                         const BoardSets& sets) {
     if (pinned)
-        return side_score<HARDWARE_COUNT, true>(side, piece_weight, pinned, pawns_cached, sets);
+        return HARDWARE_COUNT
+                   ? pinned_side_counting_by_instruction(side, piece_weight, pinned, pawns_cached, sets)
+                   : pinned_side_counting_in_software(side, piece_weight, pinned, pawns_cached, sets);
     return side_score<HARDWARE_COUNT, false>(side, piece_weight, 0, pawns_cached, sets);
 }
 
