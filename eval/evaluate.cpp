@@ -173,12 +173,17 @@ inline BoardSets board_sets() {
     return {occupancy_of(board), board.piece_sets[ROOK] | board.piece_sets[QUEEN]};
 }
 
+// A side's score before the lone-minor rule, and the weight of its pieces.
+struct SideScore {
+    int32_t score;
+    int32_t weight;
+};
+
 // The body of evaluate_side_pinned, once for each way of counting squares. Most
 // positions have no pinned piece on the side; ANY_PINNED false is that case, where every
 // pin test below is known to fail and drops out of the code.
 template <bool HARDWARE_COUNT, bool ANY_PINNED>
-inline __attribute__((always_inline)) int side_score(Side side, int& piece_weight,
-                                                     Bitboard pinned,
+inline __attribute__((always_inline)) SideScore side_score(Side side, Bitboard pinned,
                                                      const PawnStructure& pawns_cached,
                                                      const BoardSets& sets) {
     if (!ANY_PINNED) pinned = 0;
@@ -307,35 +312,35 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
         }
     }
 
-    piece_weight += weight;
-    if (piece_weight == LONE_MINOR_WEIGHT && own_pawns == 0) return LONE_MINOR_SCORE;
-    return score;
+    return {score, weight};
 }
 
 // A side with pinned pieces is the rare case; its copy is kept out of line, which leaves
 // the usual one fewer values to hold.
-COUNTING_BY_INSTRUCTION __attribute__((noinline)) int pinned_side_counting_by_instruction(
-    Side side, int& piece_weight, Bitboard pinned, const PawnStructure& pawns_cached,
-    const BoardSets& sets) {
-    return side_score<true, true>(side, piece_weight, pinned, pawns_cached, sets);
+COUNTING_BY_INSTRUCTION __attribute__((noinline)) SideScore pinned_side_counting_by_instruction(
+    Side side, Bitboard pinned, const PawnStructure& pawns_cached, const BoardSets& sets) {
+    return side_score<true, true>(side, pinned, pawns_cached, sets);
 }
-[[maybe_unused]] __attribute__((noinline)) int pinned_side_counting_in_software(
-    Side side, int& piece_weight, Bitboard pinned, const PawnStructure& pawns_cached,
-    const BoardSets& sets) {
-    return side_score<false, true>(side, piece_weight, pinned, pawns_cached, sets);
+[[maybe_unused]] __attribute__((noinline)) SideScore pinned_side_counting_in_software(
+    Side side, Bitboard pinned, const PawnStructure& pawns_cached, const BoardSets& sets) {
+    return side_score<false, true>(side, pinned, pawns_cached, sets);
 }
 
-// side_score with the pinned pieces' terms only where the side has any.
+// side_score with the pinned pieces' terms only where the side has any; adds the side's
+// weight to piece_weight.
 template <bool HARDWARE_COUNT>
 inline __attribute__((always_inline)) int side_score_of(Side side, int& piece_weight,
                                                         Bitboard pinned,
                                                         const PawnStructure& pawns_cached,
                                                         const BoardSets& sets) {
-    if (pinned)
-        return HARDWARE_COUNT
-                   ? pinned_side_counting_by_instruction(side, piece_weight, pinned, pawns_cached, sets)
-                   : pinned_side_counting_in_software(side, piece_weight, pinned, pawns_cached, sets);
-    return side_score<HARDWARE_COUNT, false>(side, piece_weight, 0, pawns_cached, sets);
+    const SideScore r =
+        !pinned          ? side_score<HARDWARE_COUNT, false>(side, 0, pawns_cached, sets)
+        : HARDWARE_COUNT ? pinned_side_counting_by_instruction(side, pinned, pawns_cached, sets)
+                         : pinned_side_counting_in_software(side, pinned, pawns_cached, sets);
+    piece_weight += r.weight;
+    const bool has_pawns = (board.piece_sets[PAWN] & board.side_sets[side]) != 0;
+    if (piece_weight == LONE_MINOR_WEIGHT && !has_pawns) return LONE_MINOR_SCORE;
+    return r.score;
 }
 
 // Both sides combined with the king-activity terms, from white's view.
