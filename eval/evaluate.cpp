@@ -252,7 +252,8 @@ inline __attribute__((always_inline)) SideScore side_score(Side side, Bitboard p
     }
 
     // Sliders look through the enemy king: the squares behind it are still denied to it.
-    const Bitboard o1 = occupied & ~square_bit[opp_king];
+    // The king stands on an occupied square, so taking it out is flipping its bit.
+    const Bitboard o1 = occupied ^ square_bit[opp_king];
 
     for (Bitboard queens = board.piece_sets[QUEEN] & own & ~pinned; queens;) {
         Square s = pop_lowest_square(queens);
