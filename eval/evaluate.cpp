@@ -418,25 +418,36 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
 #endif
 }
 
+// The white-view score of the board from the evaluation cache, computed and stored when
+// it is not there. The score depends on the pieces alone, and position_key is the key of
+// the pieces. The pinned pieces are found first when the caller wants them back, and
+// otherwise only when the score must be computed.
+inline __attribute__((always_inline)) int cached_white_score(Bitboard pins[2], bool pins_wanted) {
+    if (pins_wanted) {
+        pins[WHITE] = pins_of(WHITE);
+        pins[BLACK] = pins_of(BLACK);
+    }
+    eval_count++;
+    const uint64_t key = board.position_key;
+    uint64_t& entry = eval_cache[key & EVAL_CACHE_INDEX_MASK];
+    if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0) return (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
+    if (!pins_wanted) {
+        pins[WHITE] = pins_of(WHITE);
+        pins[BLACK] = pins_of(BLACK);
+    }
+    const int white_score = white_view_score(pins);
+    if (white_score >= INT16_MIN && white_score <= INT16_MAX)
+        entry = (key & ~EVAL_CACHE_INDEX_MASK) | (uint16_t)white_score;
+    return white_score;
+}
+
 int evaluate(Side side) {
     Bitboard pins[2];
-    return evaluate_with_pins(side, pins);
+    const int white_score = cached_white_score(pins, false);
+    return side == WHITE ? white_score : -white_score;
 }
 
 int evaluate_with_pins(Side side, Bitboard pins[2]) {
-    pins[WHITE] = pins_of(WHITE);
-    pins[BLACK] = pins_of(BLACK);
-    eval_count++;
-    // The score depends on the pieces alone, and position_key is the key of the pieces.
-    const uint64_t key = board.position_key;
-    uint64_t& entry = eval_cache[key & EVAL_CACHE_INDEX_MASK];
-    int white_score;
-    if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0) {
-        white_score = (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
-    } else {
-        white_score = white_view_score(pins);
-        if (white_score >= INT16_MIN && white_score <= INT16_MAX)
-            entry = (key & ~EVAL_CACHE_INDEX_MASK) | (uint16_t)white_score;
-    }
+    const int white_score = cached_white_score(pins, true);
     return side == WHITE ? white_score : -white_score;
 }
