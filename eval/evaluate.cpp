@@ -418,23 +418,26 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
 #endif
 }
 
+// Both sides' pinned pieces, both found before either is stored: the caller's array might
+// for all the compiler knows lie over the board, which would make it read the board again.
+inline void find_pins(Bitboard pins[2]) {
+    const Bitboard white_pins = pins_of(WHITE);
+    const Bitboard black_pins = pins_of(BLACK);
+    pins[WHITE] = white_pins;
+    pins[BLACK] = black_pins;
+}
+
 // The white-view score of the board from the evaluation cache, computed and stored when
 // it is not there. The score depends on the pieces alone, and position_key is the key of
 // the pieces. The pinned pieces are found first when the caller wants them back, and
 // otherwise only when the score must be computed.
 inline __attribute__((always_inline)) int cached_white_score(Bitboard pins[2], bool pins_wanted) {
-    if (pins_wanted) {
-        pins[WHITE] = pins_of(WHITE);
-        pins[BLACK] = pins_of(BLACK);
-    }
+    if (pins_wanted) find_pins(pins);
     eval_count++;
     const uint64_t key = board.position_key;
     uint64_t& entry = eval_cache[key & EVAL_CACHE_INDEX_MASK];
     if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0) return (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
-    if (!pins_wanted) {
-        pins[WHITE] = pins_of(WHITE);
-        pins[BLACK] = pins_of(BLACK);
-    }
+    if (!pins_wanted) find_pins(pins);
     const int white_score = white_view_score(pins);
     if (white_score >= INT16_MIN && white_score <= INT16_MAX)
         entry = (key & ~EVAL_CACHE_INDEX_MASK) | (uint16_t)white_score;
