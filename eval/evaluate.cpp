@@ -128,6 +128,24 @@ inline __attribute__((always_inline)) void fill_pawn_side(PawnStructure& e, Side
     e.passed[side] = own_pawns & ~behind_fill(opp_pawns | east(opp_pawns) | west(opp_pawns), white);
 }
 
+// Filling an entry is the rare path, kept out of line so that the evaluation's code
+// prepares nothing for it before the entry is found. One copy for each way of counting,
+// as below for the whole evaluation.
+#if defined(__POPCNT__)
+#define COUNTING_BY_INSTRUCTION
+#else
+#define COUNTING_BY_INSTRUCTION __attribute__((target("popcnt")))
+#endif
+COUNTING_BY_INSTRUCTION __attribute__((noinline)) void fill_pawns_counting_by_instruction(
+    PawnStructure& e) {
+    fill_pawn_side<true>(e, WHITE);
+    fill_pawn_side<true>(e, BLACK);
+}
+[[maybe_unused]] __attribute__((noinline)) void fill_pawns_counting_in_software(PawnStructure& e) {
+    fill_pawn_side<false>(e, WHITE);
+    fill_pawn_side<false>(e, BLACK);
+}
+
 // The cached structure of the board's pawns, computed first when it is not there.
 template <bool HARDWARE_COUNT>
 inline __attribute__((always_inline)) const PawnStructure& pawn_structure() {
@@ -137,25 +155,49 @@ inline __attribute__((always_inline)) const PawnStructure& pawn_structure() {
     if (e.pawns[WHITE] != white_pawns || e.pawns[BLACK] != black_pawns) {
         e.pawns[WHITE] = white_pawns;
         e.pawns[BLACK] = black_pawns;
-        fill_pawn_side<HARDWARE_COUNT>(e, WHITE);
-        fill_pawn_side<HARDWARE_COUNT>(e, BLACK);
+        if (HARDWARE_COUNT)
+            fill_pawns_counting_by_instruction(e);
+        else
+            fill_pawns_counting_in_software(e);
     }
     return e;
 }
 
-// The body of evaluate_side_pinned, once for each way of counting squares.
-template <bool HARDWARE_COUNT>
-inline __attribute__((always_inline)) int side_score(Side side, int& piece_weight,
-                                                     Bitboard pinned,
-                                                     const PawnStructure& pawns_cached) {
+// The sets every side's score reads, taken from the board once per evaluation.
+struct BoardSets {
+    Bitboard occupied;
+    Bitboard rooks_and_queens;
+};
+
+inline BoardSets board_sets() {
+    return {occupancy_of(board), board.piece_sets[ROOK] | board.piece_sets[QUEEN]};
+}
+
+// A side's score before the lone-minor rule, and the weight of its pieces.
+struct SideScore {
+    int32_t score;
+    int32_t weight;
+};
+
+// The body of evaluate_side_pinned, once for each way of counting squares. Most
+// positions have no pinned piece on the side; ANY_PINNED false is that case, where every
+// pin test below is known to fail and drops out of the code.
+template <bool HARDWARE_COUNT, bool ANY_PINNED>
+inline __attribute__((always_inline)) SideScore side_score(Side side, Bitboard pinned,
+                                                     const PawnStructure& pawns_cached,
+                                                     const BoardSets& sets) {
+    if (!ANY_PINNED) pinned = 0;
     const Side opp = side ^ 1;
     const Square own_king = board.king_square[side];
-    const Bitboard zone = king_attacks[board.king_square[opp]];
+    const Square opp_king = board.king_square[opp];
+    const Bitboard zone = king_attacks[opp_king];
     const Bitboard own = board.side_sets[side];
+    const Bitboard opp_set = board.side_sets[opp];
     const Bitboard own_pawns = board.piece_sets[PAWN] & own;
-    const Bitboard occupied = occupancy_of(board);
-    const Bitboard opp_queens = board.piece_sets[QUEEN] & board.side_sets[opp];
+    const Bitboard occupied = sets.occupied;
+    const Bitboard opp_queens = board.piece_sets[QUEEN] & opp_set;
     int score = 0;
+    int weight = 0;
 
     // Pawns. A pawn's worth is its rank, the squares it presses next to the enemy king,
     // the own pawns it defends and a free square in front (neither of the last two for a
@@ -167,19 +209,21 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     // only the passed pawns, whose worth is counted twice, are visited one by one.
     const bool white = side == WHITE;
     const Bitboard empty = ~occupied;
-    const Bitboard unpinned_pawns = own_pawns & ~pinned;
-    const Bitboard file_pinned_pawns = own_pawns & pinned & file_mask[own_king];
-    const Bitboard pushes = forward(unpinned_pawns | file_pinned_pawns, white) & empty;
+    Bitboard pushers = own_pawns;
+    if (ANY_PINNED) pushers = (own_pawns & ~pinned) | (own_pawns & pinned & file_mask[own_king]);
+    const Bitboard pushes = forward(pushers, white) & empty;
     const Bitboard pressed = occupied & zone;
     int pawn_sum = pawns_cached.structure[side];
     pawn_sum += PAWN_FREE_STEP * count_of<HARDWARE_COUNT>(pushes);
     pawn_sum +=
         KING_ZONE_WEIGHT * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & pressed) +
                             count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & pressed));
-    if (const Bitboard pinned_pawns = own_pawns & pinned) {
-        pawn_sum -= PAWN_DEFENDS_PAWN *
-                    (count_of<HARDWARE_COUNT>(left_captures(pinned_pawns, white) & own_pawns) +
-                     count_of<HARDWARE_COUNT>(right_captures(pinned_pawns, white) & own_pawns));
+    if (ANY_PINNED) {
+        if (const Bitboard pinned_pawns = own_pawns & pinned) {
+            pawn_sum -= PAWN_DEFENDS_PAWN *
+                        (count_of<HARDWARE_COUNT>(left_captures(pinned_pawns, white) & own_pawns) +
+                         count_of<HARDWARE_COUNT>(right_captures(pinned_pawns, white) & own_pawns));
+        }
     }
     const Bitboard passed = pawns_cached.passed[side];
     for (Bitboard pawns = passed; pawns;) {
@@ -202,29 +246,29 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     // the squares around the enemy king.
     for (Bitboard knights = board.piece_sets[KNIGHT] & own; knights;) {
         Square s = pop_lowest_square(knights);
-        piece_weight += KNIGHT_WEIGHT;
+        weight += KNIGHT_WEIGHT;
         score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(knight_attacks[s] & zone);
-        if (!(pinned & square_bit[s])) score += knight_square_bonus[s];
+        if (!ANY_PINNED || !(pinned & square_bit[s])) score += knight_square_bonus[s];
     }
 
     // Sliders look through the enemy king: the squares behind it are still denied to it.
-    const Bitboard o1 = occupied & ~square_bit[board.king_square[opp]];
+    // The king stands on an occupied square, so taking it out is flipping its bit.
+    const Bitboard o1 = occupied ^ square_bit[opp_king];
 
     for (Bitboard queens = board.piece_sets[QUEEN] & own & ~pinned; queens;) {
         Square s = pop_lowest_square(queens);
         Bitboard a = queen_attacks(s, o1);
-        piece_weight += QUEEN_WEIGHT;
+        weight += QUEEN_WEIGHT;
         score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) +
                  QUEEN_MOBILITY * count_of<HARDWARE_COUNT>(a);
     }
 
     // A bishop also x-rays the heavier enemy pieces: they must move away from it.
-    const Bitboard o2 =
-        o1 & ~((board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & board.side_sets[opp]);
+    const Bitboard o2 = o1 & ~(sets.rooks_and_queens & opp_set);
     for (Bitboard bishops = board.piece_sets[BISHOP] & own & ~pinned; bishops;) {
         Square s = pop_lowest_square(bishops);
         Bitboard a = bishop_attacks(s, o2);
-        piece_weight += BISHOP_WEIGHT;
+        weight += BISHOP_WEIGHT;
         score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) +
                  BISHOP_MOBILITY * count_of<HARDWARE_COUNT>(a);
     }
@@ -236,40 +280,68 @@ inline __attribute__((always_inline)) int side_score(Side side, int& piece_weigh
     for (Bitboard rooks = free_rooks; rooks;) {
         Square s = pop_lowest_square(rooks);
         Bitboard a = rook_attacks(s, o3);
-        piece_weight += ROOK_WEIGHT;
+        weight += ROOK_WEIGHT;
         score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone) +
                  ROOK_MOBILITY * count_of<HARDWARE_COUNT>(a);
     }
 
     // A pinned slider still presses on the king zone, but its mobility is only the line
     // of the pin, and only if it moves along that kind of line.
-    const Bitboard o4 = o1 & ~opp_queens;
-    const Bitboard pinned_sliders =
-        (board.piece_sets[BISHOP] | board.piece_sets[ROOK] | board.piece_sets[QUEEN]) & own &
-        pinned;
-    for (Bitboard sliders = pinned_sliders; sliders;) {
-        Square s = pop_lowest_square(sliders);
-        PieceKind kind = (board.piece_sets[BISHOP] & square_bit[s]) ? BISHOP
-                         : (board.piece_sets[ROOK] & square_bit[s]) ? ROOK
-                                                                    : QUEEN;
-        Bitboard a;
-        if (kind == BISHOP) {
-            piece_weight += BISHOP_WEIGHT;
-            a = bishop_attacks(s, o4);
-        } else if (kind == ROOK) {
-            piece_weight += ROOK_WEIGHT;
-            a = rook_attacks(s, o4);
-        } else {
-            piece_weight += QUEEN_WEIGHT;
-            a = queen_attacks(s, o4);
+    if (ANY_PINNED) {
+        const Bitboard o4 = o1 & ~opp_queens;
+        const Bitboard pinned_sliders =
+            (board.piece_sets[BISHOP] | sets.rooks_and_queens) & own & pinned;
+        for (Bitboard sliders = pinned_sliders; sliders;) {
+            Square s = pop_lowest_square(sliders);
+            PieceKind kind = (board.piece_sets[BISHOP] & square_bit[s]) ? BISHOP
+                             : (board.piece_sets[ROOK] & square_bit[s]) ? ROOK
+                                                                        : QUEEN;
+            Bitboard a;
+            if (kind == BISHOP) {
+                weight += BISHOP_WEIGHT;
+                a = bishop_attacks(s, o4);
+            } else if (kind == ROOK) {
+                weight += ROOK_WEIGHT;
+                a = rook_attacks(s, o4);
+            } else {
+                weight += QUEEN_WEIGHT;
+                a = queen_attacks(s, o4);
+            }
+            score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone);
+            score += PINNED_SLIDER_MOBILITY *
+                     count_of<HARDWARE_COUNT>(pinned_slider_targets(kind, s, own_king, o4));
         }
-        score += KING_ZONE_WEIGHT * count_of<HARDWARE_COUNT>(a & zone);
-        score += PINNED_SLIDER_MOBILITY *
-                 count_of<HARDWARE_COUNT>(pinned_slider_targets(kind, s, own_king, o4));
     }
 
-    if (piece_weight == LONE_MINOR_WEIGHT && own_pawns == 0) return LONE_MINOR_SCORE;
-    return score;
+    return {score, weight};
+}
+
+// A side with pinned pieces is the rare case; its copy is kept out of line, which leaves
+// the usual one fewer values to hold.
+COUNTING_BY_INSTRUCTION __attribute__((noinline)) SideScore pinned_side_counting_by_instruction(
+    Side side, Bitboard pinned, const PawnStructure& pawns_cached, const BoardSets& sets) {
+    return side_score<true, true>(side, pinned, pawns_cached, sets);
+}
+[[maybe_unused]] __attribute__((noinline)) SideScore pinned_side_counting_in_software(
+    Side side, Bitboard pinned, const PawnStructure& pawns_cached, const BoardSets& sets) {
+    return side_score<false, true>(side, pinned, pawns_cached, sets);
+}
+
+// side_score with the pinned pieces' terms only where the side has any; adds the side's
+// weight to piece_weight.
+template <bool HARDWARE_COUNT>
+inline __attribute__((always_inline)) int side_score_of(Side side, int& piece_weight,
+                                                        Bitboard pinned,
+                                                        const PawnStructure& pawns_cached,
+                                                        const BoardSets& sets) {
+    const SideScore r =
+        !pinned          ? side_score<HARDWARE_COUNT, false>(side, 0, pawns_cached, sets)
+        : HARDWARE_COUNT ? pinned_side_counting_by_instruction(side, pinned, pawns_cached, sets)
+                         : pinned_side_counting_in_software(side, pinned, pawns_cached, sets);
+    piece_weight += r.weight;
+    const bool has_pawns = (board.piece_sets[PAWN] & board.side_sets[side]) != 0;
+    if (piece_weight == LONE_MINOR_WEIGHT && !has_pawns) return LONE_MINOR_SCORE;
+    return r.score;
 }
 
 // Both sides combined with the king-activity terms, from white's view.
@@ -278,8 +350,9 @@ inline __attribute__((always_inline)) int both_sides_score(const Bitboard pins[2
     int w_weight = 0;
     int b_weight = 0;
     const PawnStructure& pawns = pawn_structure<HARDWARE_COUNT>();
-    int w = side_score<HARDWARE_COUNT>(WHITE, w_weight, pins[WHITE], pawns);
-    int b = side_score<HARDWARE_COUNT>(BLACK, b_weight, pins[BLACK], pawns);
+    const BoardSets sets = board_sets();
+    int w = side_score_of<HARDWARE_COUNT>(WHITE, w_weight, pins[WHITE], pawns, sets);
+    int b = side_score_of<HARDWARE_COUNT>(BLACK, b_weight, pins[BLACK], pawns, sets);
     // With the opponent down to a few pieces the king comes out to fight: the fewer
     // pieces left against it (weight 5 down to 2), the more a central king is worth.
     // Below weight 2 or from weight 6 on there is no such term.
@@ -293,7 +366,8 @@ inline __attribute__((always_inline)) int both_sides_score(const Bitboard pins[2
 template <bool HARDWARE_COUNT>
 inline __attribute__((always_inline)) int one_side_score(Side side, int& piece_weight,
                                                          Bitboard pinned) {
-    return side_score<HARDWARE_COUNT>(side, piece_weight, pinned, pawn_structure<HARDWARE_COUNT>());
+    return side_score_of<HARDWARE_COUNT>(side, piece_weight, pinned,
+                                         pawn_structure<HARDWARE_COUNT>(), board_sets());
 }
 
 #if !defined(__POPCNT__)
@@ -344,25 +418,39 @@ int evaluate_side_pinned(Side side, int& piece_weight, Bitboard pinned) {
 #endif
 }
 
+// Both sides' pinned pieces, both found before either is stored: the caller's array might
+// for all the compiler knows lie over the board, which would make it read the board again.
+inline void find_pins(Bitboard pins[2]) {
+    const Bitboard white_pins = pins_of(WHITE);
+    const Bitboard black_pins = pins_of(BLACK);
+    pins[WHITE] = white_pins;
+    pins[BLACK] = black_pins;
+}
+
+// The white-view score of the board from the evaluation cache, computed and stored when
+// it is not there. The score depends on the pieces alone, and position_key is the key of
+// the pieces. The pinned pieces are found first when the caller wants them back, and
+// otherwise only when the score must be computed.
+inline __attribute__((always_inline)) int cached_white_score(Bitboard pins[2], bool pins_wanted) {
+    if (pins_wanted) find_pins(pins);
+    eval_count++;
+    const uint64_t key = board.position_key;
+    uint64_t& entry = eval_cache[key & EVAL_CACHE_INDEX_MASK];
+    if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0) return (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
+    if (!pins_wanted) find_pins(pins);
+    const int white_score = white_view_score(pins);
+    if (white_score >= INT16_MIN && white_score <= INT16_MAX)
+        entry = (key & ~EVAL_CACHE_INDEX_MASK) | (uint16_t)white_score;
+    return white_score;
+}
+
 int evaluate(Side side) {
     Bitboard pins[2];
-    return evaluate_with_pins(side, pins);
+    const int white_score = cached_white_score(pins, false);
+    return side == WHITE ? white_score : -white_score;
 }
 
 int evaluate_with_pins(Side side, Bitboard pins[2]) {
-    pins[WHITE] = pins_of(WHITE);
-    pins[BLACK] = pins_of(BLACK);
-    eval_count++;
-    // The score depends on the pieces alone, and position_key is the key of the pieces.
-    const uint64_t key = board.position_key;
-    uint64_t& entry = eval_cache[key & EVAL_CACHE_INDEX_MASK];
-    int white_score;
-    if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0) {
-        white_score = (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
-    } else {
-        white_score = white_view_score(pins);
-        if (white_score >= INT16_MIN && white_score <= INT16_MAX)
-            entry = (key & ~EVAL_CACHE_INDEX_MASK) | (uint16_t)white_score;
-    }
+    const int white_score = cached_white_score(pins, true);
     return side == WHITE ? white_score : -white_score;
 }
