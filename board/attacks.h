@@ -48,25 +48,19 @@ inline Bitboard pin_set(Square q, Side s) {
     const Bitboard line_sliders = (p[ROOK] | p[QUEEN]) & board.side_sets[s] & rook_lines[q];
     const Bitboard diagonal_sliders = (p[BISHOP] | p[QUEEN]) & board.side_sets[s] & bishop_lines[q];
 
-    // Sliders standing behind exactly one piece on a line through q. The one occupied
-    // square that both the slider's and q's attacks reach is the piece between them.
-    if (line_sliders) {
-        Bitboard pinners = (line_attacks[LAYER_RANK + XRAY][q][rank_key(q, occ)] |
-                            line_attacks[LAYER_FILE + XRAY][q][file_key(q, occ)]) &
-                           line_sliders;
-        if (pinners) {
-            const Bitboard from_q = rook_attacks(q, occ);
-            while (pinners)
-                pinned |= rook_attacks(pop_lowest_square(pinners), occ) & from_q & own & occ;
-        }
-    }
-    if (!diagonal_sliders) return pinned;
-    Bitboard pinners = (line_attacks[LAYER_DIAGONAL + XRAY][q][diagonal_key(q, occ)] |
-                        line_attacks[LAYER_ANTI_DIAGONAL + XRAY][q][anti_diagonal_key(q, occ)]) &
-                       diagonal_sliders;
-    if (!pinners) return pinned;
-    const Bitboard from_q = bishop_attacks(q, occ);
-    while (pinners) pinned |= bishop_attacks(pop_lowest_square(pinners), occ) & from_q & own & occ;
+    // Sliders standing behind exactly one piece on a line through q (the x-ray sets hold
+    // the second occupied square in each direction); the one occupied square between
+    // such a slider and q is the piece it holds.
+    Bitboard pinners = 0;
+    if (line_sliders)
+        pinners = (line_attacks[LAYER_RANK + XRAY][q][rank_key(q, occ)] |
+                   line_attacks[LAYER_FILE + XRAY][q][file_key(q, occ)]) &
+                  line_sliders;
+    if (diagonal_sliders)
+        pinners |= (line_attacks[LAYER_DIAGONAL + XRAY][q][diagonal_key(q, occ)] |
+                    line_attacks[LAYER_ANTI_DIAGONAL + XRAY][q][anti_diagonal_key(q, occ)]) &
+                   diagonal_sliders;
+    while (pinners) pinned |= between_squares[q][pop_lowest_square(pinners)] & own & occ;
     return pinned;
 }
 

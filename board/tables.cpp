@@ -14,6 +14,7 @@ Bitboard rank_mask[64];
 Bitboard file_mask[64];
 Bitboard rook_lines[64];
 Bitboard bishop_lines[64];
+Bitboard between_squares[64][64];
 Bitboard line_attacks[8][64][128];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
@@ -202,6 +203,20 @@ void init_tables() {
         file_mask[q] = Bitboard(0x0101010101010101) << (q & 7);
         rook_lines[q] = rank_mask[q] | file_mask[q];
         bishop_lines[q] = diagonal_mask[q] | anti_diagonal_mask[q];
+    }
+    // Walk the eight directions from every square, collecting what lies behind.
+    memset(between_squares, 0, sizeof between_squares);
+    static const int file_steps[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+    static const int rank_steps[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    for (Square q = 0; q < 64; q++) {
+        for (int d = 0; d < 8; d++) {
+            Bitboard passed = 0;
+            int f = file_of(q) + file_steps[d], r = rank_of(q) + rank_steps[d];
+            for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += file_steps[d], r += rank_steps[d]) {
+                between_squares[q][r * 8 + f] = passed;
+                passed |= square_bit[r * 8 + f];
+            }
+        }
     }
     // A rook leaving or lost on its corner takes that corner's castling right with it.
     for (Square q = 0; q < 64; q++) castle_keep_mask[q] = CASTLE_EP_FIELDS;

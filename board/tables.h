@@ -34,6 +34,9 @@ extern Bitboard rank_mask[64];
 extern Bitboard file_mask[64];
 extern Bitboard rook_lines[64];
 extern Bitboard bishop_lines[64];
+// The squares strictly between two squares on one rank, file or diagonal; empty when the
+// two share no line or stand side by side.
+extern Bitboard between_squares[64][64];
 
 // Layers of line_attacks: the attack set per line kind, then the x-ray set (the second
 // occupied square in each direction) at layer + XRAY.
