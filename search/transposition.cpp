@@ -33,9 +33,25 @@ bool advise_huge_pages(void* table, size_t bytes) {
 #endif
 }
 
+// The tables live in zero-filled static storage, which the system maps only when a page
+// is first written. Left to the search, that would be a page fault and a page to clear in
+// the middle of the first searches of a game, one for every new page a probe lands on;
+// writing one word of every page now, at start-up, has the system supply all of them
+// before any search starts. The words written are the zeros already there.
+constexpr size_t PAGE_BYTES = 4096;
+
+bool touch_pages(uint64_t* table, size_t bytes) {
+    volatile uint64_t* words = table;
+    for (size_t at = 0; at < bytes / sizeof *table; at += PAGE_BYTES / sizeof *table)
+        words[at] = 0;
+    return true;
+}
+
 [[maybe_unused]] const bool tables_on_huge_pages =
     advise_huge_pages(score_table, sizeof score_table) &&
     advise_huge_pages(move_table, sizeof move_table);
+[[maybe_unused]] const bool tables_mapped =
+    touch_pages(score_table, sizeof score_table) && touch_pages(move_table, sizeof move_table);
 
 }  // namespace
 
