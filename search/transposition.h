@@ -67,9 +67,12 @@ inline void store_move_table(uint64_t key, Move move) {
     move_table[key & MOVE_INDEX_MASK] = (key & ~MOVE_INDEX_MASK) | ((uint64_t)move & MOVE_FIELD);
 }
 
+// The prefetches are always inlined: the compiler takes a function whose only effect is a
+// prefetch for one without any effect and drops the calls to it that it does not inline.
+
 // Asks the memory for the two entries a node of the board with side to move at remaining
 // depth will probe first, so that they are on their way while the node gets started.
-inline void prefetch_table_entries(int depth, Side side) {
+inline __attribute__((always_inline)) void prefetch_table_entries(int depth, Side side) {
     __builtin_prefetch(&score_table[(score_key(depth, side) ^ table_salt) & SCORE_INDEX_MASK]);
     __builtin_prefetch(&move_table[(history_key(side) ^ table_salt) & MOVE_INDEX_MASK]);
 }
