@@ -40,6 +40,24 @@ inline void jump_castling_rook(Side s, Square king_to) {
     board.piece_sets[ROOK] ^= rook_squares;
 }
 
+// The position key and castle_ep_flags that side s playing m would most likely leave,
+// worked out without playing it: exact for a step or a capture (en passant included) that
+// neither makes an en-passant square nor touches a castling right; a promotion, castling
+// or a right-changing move gets a wrong guess. For hints only (a prefetch), never for a
+// key that must be right: make_move is the one that is exact.
+struct LikelyKey {
+    uint64_t position_key;
+    int32_t castle_ep_flags;
+};
+inline LikelyKey likely_key_after(Side s, Move m) {
+    const Square from = move_from(m), to = move_to(m);
+    const PieceKind k = move_piece(m), c = move_captured(m);
+    uint64_t key = board.position_key ^ piece_key(s, k, from) ^ piece_key(s, k, to);
+    if (c != NONE)
+        key ^= piece_key(s ^ 1, c == EN_PASSANT ? PAWN : c, captured_square(from, to, c));
+    return {key, board.castle_ep_flags & CASTLE_RIGHTS};
+}
+
 // The record to save before make_move (or make_null_move) and hand to its take-back.
 inline MoveUndo undo_record() {
     return {board.castle_ep_flags, board.game_counter, board.material_balance, board.position_key};

@@ -141,6 +141,14 @@ Move select_move(Move* list, OrderKeys& order, int i, int n, Move killer) {
     return move;
 }
 
+// The move select_move will pick at position i + 1 (i + 1 < n) unless a history count
+// changes first: the next to search, known one move ahead.
+Move likely_next_pick(const Move* list, const OrderKeys& order, int i, int n) {
+    if (order.exhausted) return list[i + 1];
+    const int* keys = order.keys;
+    return list[best_position(i + 1, n, [keys](int j) { return keys[j]; })];
+}
+
 }  // namespace
 
 int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta, int pv_node,
@@ -259,6 +267,10 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
             }
             if (move == NO_MOVE) break;
         }
+
+        // While this move is searched, the next one's table entries can be on their way.
+        if (generated && depth > 1 && i + 1 < n)
+            prefetch_child_entries(side, likely_next_pick(list, order, i, n), depth - 1);
 
         if (ply == 0) {
             search.root_move_current = move;

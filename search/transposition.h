@@ -2,6 +2,7 @@
 // best moves by position. Static storage, so zero at start; clear_transposition_tables
 // empties them again (a new game, a benchmark position) by changing the key salt.
 #pragma once
+#include "board/make_move.h"
 #include "board/tables.h"
 
 constexpr int SCORE_TABLE_BITS = 21;
@@ -75,4 +76,21 @@ inline void store_move_table(uint64_t key, Move move) {
 inline __attribute__((always_inline)) void prefetch_table_entries(int depth, Side side) {
     __builtin_prefetch(&score_table[(score_key(depth, side) ^ table_salt) & SCORE_INDEX_MASK]);
     __builtin_prefetch(&move_table[(history_key(side) ^ table_salt) & MOVE_INDEX_MASK]);
+}
+
+// The same two entries for the child of move m, side s to play it from the board as it
+// stands, searched to child_depth: asked for one move ahead, while the move before it is
+// searched, they have that whole search's time to arrive. The key is the likely one, so
+// for a few kinds of move the guess is wrong and the prefetch only costs memory traffic.
+inline __attribute__((always_inline)) void prefetch_child_entries(Side s, Move m,
+                                                                  int child_depth) {
+    const LikelyKey after = likely_key_after(s, m);
+    const Side other = s ^ 1;
+    const uint64_t bound_key = after.position_key ^
+                               zobrist_keys[flag_key_index(WHITE, after.castle_ep_flags)] ^
+                               zobrist_keys[depth_key_index(child_depth, other)];
+    const uint64_t move_key =
+        after.position_key ^ zobrist_keys[flag_key_index(other, after.castle_ep_flags)];
+    __builtin_prefetch(&score_table[(bound_key ^ table_salt) & SCORE_INDEX_MASK]);
+    __builtin_prefetch(&move_table[(move_key ^ table_salt) & MOVE_INDEX_MASK]);
 }

@@ -114,3 +114,28 @@ TEST(MakeMove, HistoryKeyCoversSideRightsAndEnPassant) {
 }
 
 }  // namespace
+
+// The guessed key is the real one for steps and captures that touch no castling right
+// and make no en-passant square, the moves most of a tree is made of.
+TEST(MakeMove, LikelyKeyIsExactForOrdinaryMoves) {
+    struct Case {
+        const char* fen;
+        Move move;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/5N2/8/R3K2R w KQkq - 0 1", mv("f3", "g5", KNIGHT, WHITE)},
+        {"r3k2r/8/8/8/8/8/4P3/R3K2R w KQkq - 0 1", mv("e2", "e3", PAWN, WHITE)},
+        {"4k3/8/8/3n4/8/1B6/8/4K3 w - - 0 1", mv("b3", "d5", BISHOP, WHITE, KNIGHT)},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", mv("e5", "d6", PAWN, WHITE, EN_PASSANT)},
+        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", mv("e1", "d2", KING, WHITE, PAWN)},
+        {"r3k3/8/8/8/8/8/8/4K3 b - - 0 1", mv("a8", "a2", ROOK, BLACK)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        const Side s = board.side_to_move;
+        const LikelyKey guess = likely_key_after(s, c.move);
+        make_move(s, c.move);
+        EXPECT_EQ(guess.position_key, board.position_key) << c.fen;
+        EXPECT_EQ(guess.castle_ep_flags, board.castle_ep_flags) << c.fen;
+    }
+}
