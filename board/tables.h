@@ -153,9 +153,13 @@ inline Square pop_lowest_square(Bitboard& b) {
 }
 
 // The key of the position with side s to move: pieces, side, castling rights and the
-// en-passant square. Stored in key_history and used by the best-move table.
+// en-passant square. Stored in key_history and used by the best-move table. history_key
+// is that of the board; history_key_of that of given pieces' key and flags.
+inline uint64_t history_key_of(uint64_t position_key, int32_t castle_ep_flags, Side s) {
+    return position_key ^ zobrist_keys[flag_key_index(s, castle_ep_flags)];
+}
 inline uint64_t history_key(Side s) {
-    return board.position_key ^ zobrist_keys[flag_key_index(s, board.castle_ep_flags)];
+    return history_key_of(board.position_key, board.castle_ep_flags, s);
 }
 
 inline uint64_t piece_key(Side s, PieceKind k, Square q) {

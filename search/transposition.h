@@ -30,12 +30,17 @@ extern uint64_t table_salt;
 // Empties both tables, by a new salt.
 void clear_transposition_tables();
 
-// The score-table key of the board with side to move at remaining depth (at least 1).
-inline uint64_t score_key(int depth, Side side) {
+// The score-table key of the pieces' key and flags with side to move at remaining depth
+// (at least 1); score_key is that of the board.
+inline uint64_t score_key_of(uint64_t position_key, int32_t castle_ep_flags, int depth,
+                             Side side) {
     // The depth is part of the key, so a bound is only ever seen at the depth it was
     // searched to and the probe needs no depth test.
-    return board.position_key ^ zobrist_keys[flag_key_index(WHITE, board.castle_ep_flags)] ^
+    return position_key ^ zobrist_keys[flag_key_index(WHITE, castle_ep_flags)] ^
            zobrist_keys[depth_key_index(depth, side)];
+}
+inline uint64_t score_key(int depth, Side side) {
+    return score_key_of(board.position_key, board.castle_ep_flags, depth, side);
 }
 
 // 1 and the stored score and bound flag when the entry at the key's index was written by
@@ -86,11 +91,9 @@ inline __attribute__((always_inline)) void prefetch_child_entries(Side s, Move m
                                                                   int child_depth) {
     const LikelyKey after = likely_key_after(s, m);
     const Side other = s ^ 1;
-    const uint64_t bound_key = after.position_key ^
-                               zobrist_keys[flag_key_index(WHITE, after.castle_ep_flags)] ^
-                               zobrist_keys[depth_key_index(child_depth, other)];
-    const uint64_t move_key =
-        after.position_key ^ zobrist_keys[flag_key_index(other, after.castle_ep_flags)];
+    const uint64_t bound_key =
+        score_key_of(after.position_key, after.castle_ep_flags, child_depth, other);
+    const uint64_t move_key = history_key_of(after.position_key, after.castle_ep_flags, other);
     __builtin_prefetch(&score_table[(bound_key ^ table_salt) & SCORE_INDEX_MASK]);
     __builtin_prefetch(&move_table[(move_key ^ table_salt) & MOVE_INDEX_MASK]);
 }
