@@ -1,0 +1,58 @@
+// The rules every search of the tree applies alike: when to stop for the clock, a node
+// budget or the interface, which root moves the interface allows, and which positions in
+// the tree are draws. Both playing styles read them from here, so they cannot drift.
+#pragma once
+#include "board/attacks.h"
+#include "board/tables.h"
+#include "board/types.h"
+#include "search/control.h"
+
+// The clock is read once per CLOCK_MASK + 1 nodes, a millisecond or less of search, so a
+// search ends within a few milliseconds of its limit; the input is looked at once per
+// INPUT_MASK + 1 nodes. Neither changes the tree unless it ends the search.
+constexpr uint64_t CLOCK_MASK = 0xff;
+constexpr uint64_t INPUT_MASK = 0xffff;
+
+// Plies without a capture or pawn move that make a draw.
+constexpr int FIFTY_MOVE_PLIES = 100;
+
+// Time is up or a command is waiting: every open node unwinds.
+inline bool poll_says_stop(bool look_at_input) {
+    const int64_t elapsed = (int64_t)(clock_ms() - search.search_start_ms);
+    if (elapsed > search.time_hard_limit) return true;
+    if (elapsed > search.time_allotment && !search.time_extension) return true;
+    if (search.node_limit && search.node_count + search.qnode_count >= search.node_limit)
+        return true;
+    if (look_at_input && input_poll_enabled && input_poll && input_poll()) return true;
+    return false;
+}
+
+// Whether the root may choose the move when the interface named the moves to consider.
+inline bool root_allows(Move move) {
+    for (int i = 0; i < search.root_move_filter_count; i++)
+        if (search.root_move_filter[i] == move) return true;
+    return false;
+}
+
+// A draw by the fifty-move rule, a repetition since the last irreversible move, or bare
+// minor pieces just reached by a capture. Only the reversible plies can repeat, and a
+// single earlier occurrence is enough: the side that could avoid it will not play on.
+inline bool drawn_in_tree(uint64_t key, int32_t counter) {
+    const int game_ply_now = game_ply(counter);
+    const int clock = fifty_clock(counter);
+    if (clock >= 4) {
+        if (clock >= FIFTY_MOVE_PLIES) return true;
+        // A position set up with a clock beyond its own history has no keys further back.
+        int oldest = game_ply_now - clock;
+        if (oldest < 0) oldest = 0;
+        // The side to move alternates with the ply, and the key holds the side, so only
+        // every second ply back can hold the same position.
+        for (int i = game_ply_now - 2; i >= oldest; i -= 2)
+            if (board.key_history[i] == key) return true;
+        return false;
+    }
+    // The material only changes by a capture, so a dead draw is looked for only just
+    // after one.
+    if (board.piece_sets[PAWN] | board.piece_sets[ROOK] | board.piece_sets[QUEEN]) return false;
+    return count_bits(board.side_sets[WHITE]) <= 2 && count_bits(board.side_sets[BLACK]) <= 2;
+}
