@@ -11,8 +11,10 @@
 #include "movegen/notation.h"
 #include "shell/driver.h"
 #include "shell/game.h"
-
-#include <poll.h>
+#include "shell/input.h"
+#include "shell/identity.h"
+#include "shell/settings.h"
+#include "shell/xboard.h"
 
 int engine_side = -1;
 int max_depth = DEFAULT_MAX_DEPTH;
@@ -20,8 +22,6 @@ int time_left = DEFAULT_TIME_LEFT;
 int level_moves = 0;
 int level_increment_ms = 0;
 int move_time_ms = 0;
-int ponder_enabled = 0;
-int post_enabled = 1;
 int protocol_version = 1;
 int analyze_mode = 0;
 int analysis_due = 0;
@@ -71,54 +71,53 @@ int pending_state = 0;
 char pending_line[LINE_BUFFER];
 
 // Each handler gets the text at its argument offset (empty when the line is shorter)
-// and returns the code read_command hands back.
-using CommandHandler = int (*)(char* arg);
+// and returns the result read_command hands back.
+using CommandHandler = LineResult (*)(char* arg);
 
-constexpr const char* V1_FEATURES =
-    "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
+constexpr const char* V1_FEATURES = "feature setboard=1 myname=\"%s\" colors=0 done=1\n";
 // The interface's end of the bargain: ping for ordering, setboard for positions,
 // playother and analyze used, no SIGINT sent (the engine ignores it anyway), the engine
 // kept between games, no colour commands. SIGTERM keeps its default: interfaces end an
 // engine with it.
 constexpr const char* V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"Quorvane 5.2.2 Wv\" done=1\n";
+    "myname=\"%s\" done=1\n";
 
-int on_xboard(char*) {
+LineResult on_xboard(char*) {
     // Positions come by setboard, no colour commands, moves as bare text.
-    printf("%s", V1_FEATURES);
-    return -1;
+    printf(V1_FEATURES, ENGINE_NAME);
+    return LINE_DONE;
 }
-int on_protover(char* arg) {
+LineResult on_protover(char* arg) {
     int version = 0;
     if (sscanf(arg, "%d", &version) == 1 && version >= 2) {
         protocol_version = version;
-        printf("%s", V2_FEATURES);
+        printf(V2_FEATURES, ENGINE_NAME);
     }
-    return -1;
+    return LINE_DONE;
 }
-int on_quit(char*) { return -2; }
-int on_force(char*) {
+LineResult on_quit(char*) { return LINE_QUIT; }
+LineResult on_force(char*) {
     engine_side = -1;
-    return -1;
+    return LINE_DONE;
 }
-int on_go(char*) {
+LineResult on_go(char*) {
     if (position_refused) {
         // The interface's position never reached the engine: moving from the old one
         // would put a move the interface cannot play on its board.
         printf("Error (no position): go\n");
-        return -1;
+        return LINE_DONE;
     }
     engine_side = board.side_to_move;
-    return -1;
+    return LINE_DONE;
 }
-int on_playother(char*) {
+LineResult on_playother(char*) {
     if (position_refused) {
         printf("Error (no position): playother\n");
-        return -1;
+        return LINE_DONE;
     }
     engine_side = board.side_to_move ^ 1;
-    return 0;
+    return LINE_MAY_PONDER;
 }
 // Starting position, book reloaded, black for the engine, no depth limit. In analysis
 // the engine keeps analysing and plays no side.
@@ -131,11 +130,11 @@ void new_game() {
         analysis_due = 1;
     }
 }
-int on_new(char*) {
+LineResult on_new(char*) {
     new_game();
-    return -1;
+    return LINE_DONE;
 }
-int on_setboard(char* arg) {
+LineResult on_setboard(char* arg) {
     if (set_up_game(arg) < 0) {
         // The old position is not the interface's any more: force mode, and no move of
         // the engine's own until a position is accepted.
@@ -150,29 +149,29 @@ int on_setboard(char* arg) {
         } else {
             printf("tellusererror Illegal position\n");
         }
-        return -1;
+        return LINE_DONE;
     }
     position_refused = 0;
     if (analyze_mode) analysis_due = 1;
-    return -1;
+    return LINE_DONE;
 }
-int on_sd(char* arg) {
+LineResult on_sd(char* arg) {
     sscanf(arg, "%d", &max_depth);
-    return -1;
+    return LINE_DONE;
 }
-int on_st(char* arg) {
+LineResult on_st(char* arg) {
     double seconds = 0;
-    if (sscanf(arg, "%lf", &seconds) != 1 || !(seconds > 0)) return -1;
+    if (sscanf(arg, "%lf", &seconds) != 1 || !(seconds > 0)) return LINE_DONE;
     if (seconds > LONGEST_MOVE_TIME) seconds = LONGEST_MOVE_TIME;
     move_time_ms = (int)(seconds * 1000.0 + 0.5);
     if (move_time_ms < 1) move_time_ms = 1;
-    return -1;
+    return LINE_DONE;
 }
-int on_time(char* arg) {
+LineResult on_time(char* arg) {
     sscanf(arg, "%d", &time_left);
-    return -1;
+    return LINE_DONE;
 }
-int on_level(char* arg) {
+LineResult on_level(char* arg) {
     // "level MPS BASE INC": the base is minutes or minutes:seconds, the increment seconds
     // with an optional fraction. The base time is not kept: the engine's clock comes from
     // "time". A control by level replaces a fixed time per move.
@@ -180,7 +179,7 @@ int on_level(char* arg) {
     char base[LINE_BUFFER];
     char increment[LINE_BUFFER];
     int fields = sscanf(arg, "%d %254s %254s", &moves, base, increment);
-    if (fields < 1) return -1;
+    if (fields < 1) return LINE_DONE;
     level_moves = moves;
     level_increment_ms = 0;
     move_time_ms = 0;
@@ -189,27 +188,26 @@ int on_level(char* arg) {
         if (seconds > 0 && seconds < LONGEST_MOVE_TIME)
             level_increment_ms = (int)(seconds * 1000.0 + 0.5);
     }
-    return -1;
+    return LINE_DONE;
 }
-// The one command answered with 0: the main loop then starts pondering at once when the
-// opponent is to move.
-int on_hard(char*) {
-    ponder_enabled = 1;
-    return 0;
+// Pondering may start at once when the opponent is to move.
+LineResult on_hard(char*) {
+    settings.ponder = true;
+    return LINE_MAY_PONDER;
 }
-int on_easy(char*) {
-    ponder_enabled = 0;
-    return -1;
+LineResult on_easy(char*) {
+    settings.ponder = false;
+    return LINE_DONE;
 }
-int on_post(char*) {
-    post_enabled = 1;
-    return -1;
+LineResult on_post(char*) {
+    settings.post = true;
+    return LINE_DONE;
 }
-int on_nopost(char*) {
-    post_enabled = 0;
-    return -1;
+LineResult on_nopost(char*) {
+    settings.post = false;
+    return LINE_DONE;
 }
-int on_ping(char* arg) {
+LineResult on_ping(char* arg) {
     // Outside the engine's own search every earlier line has been carried out; during it
     // the answer waits for the move.
     int n = 0;
@@ -218,49 +216,49 @@ int on_ping(char* arg) {
         deferred_ping = n;
     else
         printf("pong %d\n", n);
-    return -1;
+    return LINE_DONE;
 }
-int on_result(char*) {
+LineResult on_result(char*) {
     game_over = 1;
-    return -1;
+    return LINE_DONE;
 }
-int take_back_plies(int plies, const char* word) {
+LineResult take_back_plies(int plies, const char* word) {
     if (take_back(plies) < 0) {
         printf("Error (cannot undo): %s\n", word);
-        return -1;
+        return LINE_DONE;
     }
     if (analyze_mode) analysis_due = 1;
-    return -1;
+    return LINE_DONE;
 }
-int on_undo(char*) { return take_back_plies(1, "undo"); }
-int on_remove(char*) { return take_back_plies(2, "remove"); }
-int on_analyze(char*) {
+LineResult on_undo(char*) { return take_back_plies(1, "undo"); }
+LineResult on_remove(char*) { return take_back_plies(2, "remove"); }
+LineResult on_analyze(char*) {
     analyze_mode = 1;
     engine_side = -1;
     analysis_due = !position_refused;
-    return -1;
+    return LINE_DONE;
 }
-int on_exit(char*) {
+LineResult on_exit(char*) {
     analyze_mode = 0;
     analysis_due = 0;
-    return -1;
+    return LINE_DONE;
 }
-int on_status(char*) {
+LineResult on_status(char*) {
     if (analyze_mode) {
         print_search_status();
-        return -1;
+        return LINE_DONE;
     }
-    return -3;  // not a command outside analysis
+    return LINE_NOT_COMMAND;
 }
 // "?" asks for the move now; with no search of the engine's own running it has nothing
 // to do.
-int on_move_now(char*) { return -1; }
-int on_hint(char*) {
+LineResult on_move_now(char*) { return LINE_DONE; }
+LineResult on_hint(char*) {
     print_hint();
-    return -1;
+    return LINE_DONE;
 }
 // The answer is a block of lines each starting with a blank, ended by an empty line.
-int on_book(char*) {
+LineResult on_book(char*) {
     constexpr int MOST_LISTED = 64;
     Move moves[MOST_LISTED];
     int games[MOST_LISTED];
@@ -272,11 +270,11 @@ int on_book(char*) {
         printf(" %s %d game%s\n", text, games[i], games[i] == 1 ? "" : "s");
     }
     printf("\n");
-    return -1;
+    return LINE_DONE;
 }
 // Heard and dropped without an answer: a draw offer is declined by silence, the
 // opponent's clock is not used, names and ratings change nothing.
-int on_ignored(char*) { return -1; }
+LineResult on_ignored(char*) { return LINE_DONE; }
 
 // How a line is taken while a search runs: STOPS ends the search and the line is carried
 // out afterwards; ANSWERED is carried out at once and the search goes on.
@@ -342,14 +340,14 @@ const Command* find_command(const char* line) {
     return nullptr;
 }
 
-int run_line(char* line) {
+LineResult run_line(char* line) {
     size_t length = strlen(line);
     const Command* c = find_command(line);
     if (c != nullptr) {
         // A line that ends before the offset has an empty argument.
         size_t offset = (size_t)c->arg_offset < length ? (size_t)c->arg_offset : length;
-        int code = c->handle(line + offset);
-        if (code != -3) return code;
+        const LineResult result = c->handle(line + offset);
+        if (result != LINE_NOT_COMMAND) return result;
     }
     return try_user_move(line, board.side_to_move);
 }
@@ -358,16 +356,16 @@ void refuse_long_line(const char* line) { printf("Error (line too long): %s\n", 
 
 }  // namespace
 
-int try_user_move(char* text, Side side) {
+LineResult try_user_move(char* text, Side side) {
     char original[LINE_BUFFER];
     snprintf(original, sizeof original, "%s", text);
     Move played;
     int refusal = move_from_text(text, side, &played);
     if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
-    int code = refusal < 0 ? -1 : commit_move(played);
+    const int code = refusal < 0 ? -1 : commit_move(played);
     if (code >= 0) {
         if (analyze_mode) analysis_due = 1;
-        return code;
+        return code == GAME_ON ? LINE_MAY_PONDER : LINE_GAME_ENDED;
     }
     // A move the game cannot take any more (at its last ply) is answered as no move.
     if (protocol_version >= 2 && refusal == MOVE_TEXT_ILLEGAL) {
@@ -377,7 +375,7 @@ int try_user_move(char* text, Side side) {
         // The text as the parser left it, its own line end included.
         printf("UNKNOWN COMMAND: %s\n", text);
     }
-    return code;
+    return LINE_DONE;
 }
 
 int read_next_line(char* line) {
@@ -390,18 +388,18 @@ int read_next_line(char* line) {
     return read_interface_line(line);
 }
 
-int handle_line(char* line, int state) {
+LineResult handle_line(char* line, int state) {
     // An interface that closes our input has gone away: leave as if told to quit, rather
     // than reading an empty stream forever.
-    if (state == 0) return -2;
+    if (state == 0) return LINE_QUIT;
     if (state == 2) {
         refuse_long_line(line);
-        return -1;
+        return LINE_DONE;
     }
     return run_line(line);
 }
 
-int read_command() {
+LineResult read_command() {
     static char line[LINE_BUFFER];
     int state = read_next_line(line);
     return handle_line(line, state);
@@ -411,28 +409,6 @@ void answer_deferred_ping() {
     if (deferred_ping < 0) return;
     printf("pong %d\n", deferred_ping);
     deferred_ping = -1;
-}
-
-// Set up on the first poll, which happens inside the first search that runs long enough.
-static int input_poll_started = 0;
-
-static int stdin_handle;
-
-bool line_ready() {
-    if (!input_poll_started) {
-        input_poll_started = 1;
-        stdin_handle = fileno(stdin);
-    }
-    // Zero timeout: only a look at the descriptor, nothing is read. Standard input is
-    // unbuffered, so no line can sit in the stream where the poll would miss it.
-    pollfd p;
-    p.fd = stdin_handle;
-    p.events = POLLIN;
-    p.revents = 0;
-    int ready = poll(&p, 1, 0);
-    if (ready < 0) return true;  // a failed test counts as input pending
-    // Data, a hang-up or a broken descriptor: all of them are for read_command to see.
-    return ready != 0;
 }
 
 unsigned input_available() {

@@ -10,8 +10,6 @@ extern int time_left;           // the engine's clock, centiseconds
 extern int level_moves;         // moves per control; 0 or less: the whole game
 extern int level_increment_ms;  // added per move
 extern int move_time_ms;        // fixed time per move ("st"); 0: the clock decides
-extern int ponder_enabled;      // think on the opponent's time
-extern int post_enabled;        // print thinking and kibitz lines
 // The protocol version the interface announced: 1 until "protover 2" or higher. From 2
 // on, moves are sent as "move MOVE", refused moves as "Illegal move: MOVE" and mate
 // scores in the 100000 + N form.
@@ -27,6 +25,15 @@ extern int stop_without_move;
 // A ping that came while the engine was thinking on its move: it is answered after the
 // move. -1 when none waits.
 extern int deferred_ping;
+
+// What a line did, for the session loop to act on.
+enum LineResult : int {
+    LINE_QUIT,         // "quit", or the end of input
+    LINE_DONE,         // carried out (or refused); nothing follows from it
+    LINE_MAY_PONDER,   // the game goes on: after a move, "hard" or "playother", pondering may start
+    LINE_GAME_ENDED,   // a move ended the game
+    LINE_NOT_COMMAND,  // "." outside analysis: the line is tried as a move instead
+};
 
 // The clock, in centiseconds, of a search that no clock limits (analysis to a fixed
 // depth, pondering, a benchmark): more than any search lasts.
@@ -46,10 +53,8 @@ constexpr int LINE_BUFFER = 256;
 // end of the stream.
 int read_line(char* buf, FILE* stream);
 
-// Blocks for one line (or takes the one the poll has already read) and handles it: -2
-// for "quit" (and the end of input), 0 for "hard", the game code for a committed move,
-// -1 for every other line.
-int read_command();
+// Blocks for one line (or takes the one the poll has already read) and handles it.
+LineResult read_command();
 
 // Reads the interface's next line (LINE_BUFFER bytes, line end kept), the one the poll
 // already took first: 0 at the end of input, 1 a line, 2 a line too long to take, read
@@ -57,12 +62,13 @@ int read_command();
 int read_next_line(char* line);
 
 // Handles a line read by read_next_line with its `state`, as read_command does.
-int handle_line(char* line, int state);
+LineResult handle_line(char* line, int state);
 
 // Handles a line as the opponent's move text; answers "UNKNOWN COMMAND: %s\n" when it is
 // no legal move (or "Illegal move: MOVE" from protocol version 2 on when the text is a
-// move that is not legal here). Returns the code of commit_move, or -1.
-int try_user_move(char* text, Side side);
+// move that is not legal here). LINE_MAY_PONDER or LINE_GAME_ENDED for a committed move,
+// LINE_DONE otherwise.
+LineResult try_user_move(char* text, Side side);
 
 // Nonzero when the running search must stop for the interface: a line that needs action
 // is waiting (it has been read and is kept for read_command), or "?" asked for the move
@@ -71,9 +77,6 @@ int try_user_move(char* text, Side side);
 // goes on. A failed test counts as input pending. Never blocks unless a line has been
 // half written.
 unsigned input_available();
-
-// Whether a line is ready on stdin, without reading it; a failed test counts as ready.
-bool line_ready();
 
 // Prints "pong N" for a ping kept back during the engine's own search.
 void answer_deferred_ping();

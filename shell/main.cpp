@@ -1,5 +1,5 @@
-// The engine process: start-up, the optional analysis command line, and the loop that
-// decides on each pass whether to think, to ponder or to read the interface's next line.
+// The engine process: start-up, the optional analysis command line, and the choice of
+// the protocol by the first line.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,18 +11,9 @@
 #include "shell/commands.h"
 #include "shell/driver.h"
 #include "shell/game.h"
+#include "shell/identity.h"
 #include "shell/uci.h"
-
-// Whether the engine may think on the opponent's time after an action with this code:
-// the game goes on, the book is done (a book reply needs no thought), and the engine has
-// a side to play.
-static bool may_ponder(int code) {
-    return code == 0 && ponder_enabled && !book_active && engine_side != -1;
-}
-
-#ifndef QUORVANE_VERSION
-#define QUORVANE_VERSION "unknown"
-#endif
+#include "shell/xboard.h"
 
 static void print_usage() {
     printf(
@@ -55,7 +46,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 1 && strcmp(argv[1], "--version") == 0) {
-        printf("Quorvane %s\n", QUORVANE_VERSION);
+        printf("Quorvane %s\n", ENGINE_VERSION);
         return 0;
     }
     // The interface must see every line the moment it is printed, and as one write: a
@@ -88,31 +79,8 @@ int main(int argc, char** argv) {
     // the UCI front end; any other line is the first xboard command.
     if (argc > 1 && strcmp(argv[1], "--uci") == 0) return uci_session(0);
     static char first_line[LINE_BUFFER];
-    int state = read_next_line(first_line);
+    const int state = read_next_line(first_line);
     if (state == 1 && is_uci_command(first_line)) return uci_session(1);
-    int code = handle_line(first_line, state);
-    if (code == -2) return 0;
-    for (;;) {
-        if (analyze_mode) {
-            // Analysis plays no side: the position is searched until a line comes, then
-            // searched again if that line changed it.
-            if (analysis_due) {
-                analysis_due = 0;
-                analyse_position();
-            }
-            code = read_command();
-            if (code == -2) return 0;
-            code = -1;
-            continue;
-        }
-        if (engine_side == board.side_to_move)
-            code = compute_move(0);
-        else if (may_ponder(code))
-            code = compute_move(1);
-        // Right after our own move, with the game going on: ponder on the next pass
-        // instead of waiting for the opponent's line.
-        if (may_ponder(code)) continue;
-        code = read_command();
-        if (code == -2) return 0;
-    }
+    xboard_session(first_line, state, nullptr);
+    return 0;
 }

@@ -11,7 +11,6 @@
 #include "board/tables.h"
 #include "movegen/notation.h"
 #include "search/control.h"
-#include "shell/commands.h"
 #include "shell/driver.h"
 #include "tools/fixed_depth.h"
 #include "tools/bench_positions.h"
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 
         const auto start = std::chrono::steady_clock::now();
-        start_computation(0);
+        start_computation(no_limits());
         run_iterations(depth, checkers);
         const auto stop = std::chrono::steady_clock::now();
         total_ms += std::chrono::duration<double, std::milli>(stop - start).count();

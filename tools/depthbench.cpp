@@ -16,7 +16,6 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "search/control.h"
-#include "shell/commands.h"
 #include "shell/driver.h"
 #include "tools/fixed_depth.h"
 
@@ -26,7 +25,8 @@ constexpr int DEFAULT_DEPTH = 5;
 constexpr int64_t DEFAULT_WITHIN_MS = 1000;
 constexpr int64_t DEFAULT_TIMEOUT_MS = 10000;
 constexpr int MAX_POSITIONS = 20000;
-constexpr int FEN_TEXT = LINE_BUFFER;
+// A line of the positions file: a FEN record and a little more.
+constexpr int FEN_TEXT = 256;
 constexpr int SLOWEST_SHOWN = 10;
 
 struct Result {
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     start_fixed_depth_runs();
 
     int count = 0;
-    char line[LINE_BUFFER];
+    char line[FEN_TEXT];
     while (count < MAX_POSITIONS && std::fgets(line, sizeof line, file)) {
         line[std::strcspn(line, "\r\n")] = '\0';
         if (line[0] == '\0' || line[0] == '#') continue;
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_now_ms();
-        start_computation(0);
+        start_computation(no_limits());
         // Only the hard limit stops a search: the depth is what is measured.
         search.time_allotment = int64_t(1) << 40;
         search.time_hard_limit = timeout_ms;

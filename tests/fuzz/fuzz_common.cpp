@@ -15,6 +15,7 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "shell/commands.h"
+#include "shell/settings.h"
 
 void fuzz_require(bool condition, const char* what) {
     if (condition) return;
@@ -49,8 +50,7 @@ void fuzz_new_game() {
     time_left = DEFAULT_TIME_LEFT;
     level_moves = 0;
     level_increment_ms = 0;
-    ponder_enabled = 0;
-    post_enabled = 1;
+    settings = default_settings();
 }
 
 void fuzz_check_board() {

@@ -296,7 +296,16 @@ def case_limits(engine):
         start_time = time.monotonic()
         infos, best, _, _ = search(e, "go movetime 300")
         took = time.monotonic() - start_time
-        expect(0.25 < took < 3, "movetime 300 took %.2f s" % took)
+        # A tenth and the move overhead are kept back: the answer comes inside the time,
+        # yet after more than a third of it (no iteration starts past half the plan).
+        expect(0.1 < took < 0.3, "movetime 300 took %.2f s" % took)
+
+        # The same fixed time as xboard's st 1: never past the second the interface allows.
+        e.send("position fen " + MIDDLEGAME)
+        start_time = time.monotonic()
+        search(e, "go movetime 1000")
+        took = time.monotonic() - start_time
+        expect(took < 1.0, "movetime 1000 took %.3f s" % took)
 
         e.send("position fen " + MIDDLEGAME)
         infos, best, _, _ = search(e, "go nodes 30000")

@@ -333,7 +333,7 @@ class TimeControls(unittest.TestCase):
         return time.monotonic() - t, lines
 
     def test_st_gives_a_fixed_time_per_move(self):
-        for st, low, high in (("st 0.5", 0.15, 0.7), ("st 1", 0.4, 1.15)):
+        for st, low, high in (("st 0.5", 0.15, 0.7), ("st 1", 0.4, 1.0)):
             spent, _ = self.timed_move("time 1000000", "sd 60", st)
             self.assertTrue(low < spent < high, (st, spent))
 
