@@ -74,28 +74,86 @@ char pending_line[LINE_BUFFER];
 // and returns the result read_command hands back.
 using CommandHandler = LineResult (*)(char* arg);
 
-constexpr const char* V1_FEATURES = "feature setboard=1 myname=\"%s\" colors=0 done=1\n";
 // The interface's end of the bargain: ping for ordering, setboard for positions,
 // playother and analyze used, no SIGINT sent (the engine ignores it anyway), the engine
-// kept between games, no colour commands. SIGTERM keeps its default: interfaces end an
-// engine with it.
+// kept between games, no colour commands, the options of the table. SIGTERM keeps its
+// default: interfaces end an engine with it. The features come in one reply ended by
+// the only done=1, so a client that stops reading at the first done=1 has them all.
 constexpr const char* V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"%s\" done=1\n";
+    "myname=\"%s\"\n";
 
-LineResult on_xboard(char*) {
-    // Positions come by setboard, no colour commands, moves as bare text.
-    printf(V1_FEATURES, ENGINE_NAME);
-    return LINE_DONE;
+// One option of the table in xboard's feature form.
+void print_feature_option(const EngineOption& o) {
+    printf("feature option=\"%s ", o.name);
+    switch (o.type) {
+        case OPTION_CHECK: printf("-check %d", check_value(o.default_value) == 1 ? 1 : 0); break;
+        case OPTION_SPIN: printf("-spin %s %d %d", o.default_value, o.min, o.max); break;
+        case OPTION_STRING: printf("-string %s", o.default_value); break;
+        case OPTION_BUTTON: printf("-button"); break;
+        case OPTION_COMBO:
+            printf("-combo");
+            for (int i = 0; o.choices[i]; i++)
+                printf("%s %s%s", i ? " ///" : "",
+                       strcmp(o.choices[i], o.default_value) == 0 ? "*" : "", o.choices[i]);
+            break;
+    }
+    printf("\"\n");
 }
+
+// "xboard" needs no answer: everything the engine offers is said in the reply to
+// "protover", and an interface of version 1 reads no features.
+LineResult on_xboard(char*) { return LINE_DONE; }
 LineResult on_protover(char* arg) {
     int version = 0;
     if (sscanf(arg, "%d", &version) == 1 && version >= 2) {
         protocol_version = version;
         printf(V2_FEATURES, ENGINE_NAME);
+        for (int i = 0; i < engine_option_count; i++)
+            if (engine_options[i].xboard) print_feature_option(engine_options[i]);
+        printf("feature done=1\n");
     }
     return LINE_DONE;
 }
+// "option NAME=VALUE" (a button without the value) sets an option of the table; a
+// refusal or a note comes back as the interface's error line.
+LineResult on_option(char* arg) {
+    char name[LINE_BUFFER];
+    const size_t end = strcspn(arg, "\r\n");
+    const size_t name_length = strcspn(arg, "=\r\n");
+    snprintf(name, sizeof name, "%.*s", (int)name_length, arg);
+    char value[LINE_BUFFER] = "";
+    if (name_length < end)
+        snprintf(value, sizeof value, "%.*s", (int)(end - name_length - 1), arg + name_length + 1);
+    const EngineOption* option = find_option(name);
+    if (option == nullptr) {
+        printf("Error (no such option): %s\n", name);
+        return LINE_DONE;
+    }
+    char message[LINE_BUFFER] = "";
+    option->set(value, message, sizeof message);
+    if (message[0]) printf("Error (%s): option\n", message);
+    return LINE_DONE;
+}
+// Version 1's colour commands: the side to move, and the engine plays the other side.
+// Version 2 interfaces were told colors=0 and their colour commands change nothing.
+LineResult set_colour(Side side) {
+    if (protocol_version >= 2) return LINE_DONE;
+    if (board.side_to_move != side) {
+        // The side to move changes without a move: the game starts anew from the same
+        // pieces with the other side to move (refused when that side could take the
+        // king).
+        char fen[LINE_BUFFER];
+        position_to_fen(fen, sizeof fen);
+        char* field = strchr(fen, ' ');
+        if (field != nullptr) field[1] = side == WHITE ? 'w' : 'b';
+        if (set_up_game(fen) < 0) return LINE_DONE;
+    }
+    engine_side = side ^ 1;
+    return LINE_DONE;
+}
+LineResult on_white(char*) { return set_colour(WHITE); }
+LineResult on_black(char*) { return set_colour(BLACK); }
 LineResult on_quit(char*) { return LINE_QUIT; }
 LineResult on_force(char*) {
     engine_side = -1;
@@ -321,11 +379,27 @@ const Command kCommands[] = {
     {"exit", 4, 0, on_exit, STOPS},
     {"playother", 9, 0, on_playother, STOPS},
     {"st ", 3, 3, on_st, STOPS},
-    {"hint", 4, 0, on_hint, STOPS},
+    {"hint", 4, 0, on_hint, ANSWERED},
     {"bk", 2, 0, on_book, STOPS},
     {"draw", 4, 0, on_ignored, ANSWERED},
     {"rejected", 8, 0, on_ignored, ANSWERED},
     {".", 1, 0, on_status, ANSWERED},
+    {"option ", 7, 7, on_option, STOPS},
+    {"white", 5, 0, on_white, STOPS},
+    {"black", 5, 0, on_black, STOPS},
+    // Heard and ignored: the engine has one thread, no endgame tables, and no use for a
+    // score or a piece the interface lifts; memory, node rates and excluded moves are
+    // not offered yet, and a client that sends them anyway must not read an error.
+    {"cores", 5, 0, on_ignored, ANSWERED},
+    {"egtpath", 7, 0, on_ignored, STOPS},
+    {"setscore", 8, 0, on_ignored, ANSWERED},
+    {"lift", 4, 0, on_ignored, ANSWERED},
+    {"put", 3, 0, on_ignored, ANSWERED},
+    {"hover", 5, 0, on_ignored, ANSWERED},
+    {"memory", 6, 0, on_ignored, STOPS},
+    {"nps", 3, 0, on_ignored, STOPS},
+    {"exclude", 7, 0, on_ignored, STOPS},
+    {"include", 7, 0, on_ignored, STOPS},
 };
 
 // The command a line begins with, or nullptr: the line is then a move or unknown. A
@@ -372,8 +446,12 @@ LineResult try_user_move(char* text, Side side) {
         size_t n = strcspn(original, "\r\n");
         printf("Illegal move: %.*s\n", (int)n, original);
     } else {
-        // The text as the parser left it, its own line end included.
-        printf("UNKNOWN COMMAND: %s\n", text);
+        // The text as the parser left it, without its line end.
+        const size_t n = strcspn(text, "\r\n");
+        if (protocol_version >= 2)
+            printf("Error (unknown command): %.*s\n", (int)n, text);
+        else
+            printf("UNKNOWN COMMAND: %.*s\n", (int)n, text);
     }
     return LINE_DONE;
 }

@@ -80,7 +80,7 @@ void start_computation(const SearchLimits& limits) {
 void ponder_hit() {
     current_limits.ponder = false;
     apply_time_budget(current_limits);
-    search_purpose = SEARCH_MOVE;
+    if (search_purpose == SEARCH_PONDER) search_purpose = SEARCH_MOVE;
 }
 
 void run_iterations(int depth_limit, Bitboard checkers) {

@@ -12,6 +12,7 @@
 #include "shell/driver.h"
 #include "shell/game.h"
 #include "shell/identity.h"
+#include "shell/settings.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     // the given position in force mode.
     if (argc > 1 && strncmp(argv[1], "-sd", 3) == 0) {
         time_left = NO_CLOCK;
+        // The user reads the thinking lines here.
+        settings.post = true;
         if (argc > 2) sscanf(argv[2], "%d", &max_depth);
         if (argc > 3) {
             if (set_up_game(argv[3]) < 0) printf("tellusererror Illegal position\n");

@@ -61,7 +61,9 @@ EngineSettings default_settings() {
     EngineSettings s;
     s.style = STYLE_CLASSIC;
     s.ponder = false;
-    s.post = true;
+    // Thinking lines only once the interface asks for them with "post": an interface
+    // that never does would read them as moves.
+    s.post = false;
     s.own_book = true;
     s.hash_mib = HASH_MIB;
     s.move_overhead_ms = (int)DEFAULT_MOVE_OVERHEAD_MS;

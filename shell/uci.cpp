@@ -51,9 +51,11 @@ char word_text[UCI_LINE_BUFFER];
 char* words[MAX_WORDS];
 int word_count;
 
-// The last position command that was applied, replayed when a later one fails or the
-// book is read anew.
+// The last position command, replayed when the book is read anew.
 char position_line[UCI_LINE_BUFFER] = "position startpos";
+// The last position command was refused: the engine has no position the interface
+// knows, and a go gets no move that could be taken for one of its.
+bool position_missing;
 
 // The current "go": its start (for the info lines), whether it ponders still, how a line
 // read during it ended it, and the move the driver chose.
@@ -145,9 +147,10 @@ void print_book_state() {
 
 // --- positions ---------------------------------------------------------------------------
 
-// Applies the position command in words (words[0] is "position"). On failure prints the
-// reason and returns 0; the board may then be anywhere and the caller puts the previous
-// position back.
+// Applies the position command in words (words[0] is "position"). A bad move in the
+// list ends the game there, with a message, and counts as applied. Without a position
+// to start from (no startpos or fen, a refused FEN) prints the reason and returns 0: the
+// board may then be anywhere, and the engine has no position of the interface's.
 int apply_position_words() {
     char fen[256];
     int i = 1;
@@ -160,17 +163,17 @@ int apply_position_words() {
         for (i++; i < word_count && strcmp(words[i], "moves") != 0; i++) {
             int w = snprintf(fen + n, sizeof fen - n, n ? " %s" : "%s", words[i]);
             if (w < 0 || (size_t)w >= sizeof fen - n) {
-                printf("info string FEN too long; position unchanged\n");
+                printf("info string FEN too long; no position until the next one\n");
                 return 0;
             }
             n += (size_t)w;
         }
     } else {
-        printf("info string position needs startpos or fen; position unchanged\n");
+        printf("info string position needs startpos or fen; no position until the next one\n");
         return 0;
     }
     if (setup_position(fen) < 0) {
-        printf("info string illegal FEN \"%s\"; position unchanged\n", fen);
+        printf("info string illegal FEN \"%s\"; no position until the next one\n", fen);
         return 0;
     }
     book_off();
@@ -179,30 +182,33 @@ int apply_position_words() {
     if (i < word_count && strcmp(words[i], "moves") == 0) {
         for (i++; i < word_count; i++) {
             Move m = find_legal_move(words[i]);
+            // The game as far as it is legal: the moves before a bad one are the
+            // interface's own, and the position after them the nearest it has.
             if (m == NO_MOVE) {
-                printf("info string illegal move %s at ply %d; position unchanged\n", words[i],
+                printf("info string illegal move %s at ply %d; position taken up to it\n", words[i],
                        game_ply(board.game_counter));
-                return 0;
+                return 1;
             }
             if (commit_move(m) < 0) {
                 printf(
                     "info string move %s is past the longest game the engine keeps; "
-                    "position unchanged\n",
+                    "position taken up to it\n",
                     words[i]);
-                return 0;
+                return 1;
             }
         }
     } else if (i < word_count) {
-        printf("info string unexpected \"%s\" in position; position unchanged\n", words[i]);
+        printf("info string unexpected \"%s\" in position; no position until the next one\n",
+               words[i]);
         return 0;
     }
     return 1;
 }
 
-// Replays the last position that was applied.
+// Replays the last position command (after the book was read anew, which rewinds it).
 void restore_position() {
     split_words(position_line);
-    apply_position_words();
+    position_missing = !apply_position_words();
 }
 
 void on_position(int first) {
@@ -210,11 +216,8 @@ void on_position(int first) {
     char command[UCI_LINE_BUFFER];
     snprintf(command, sizeof command, "%s", raw_from(first));
     split_words(command);
-    if (apply_position_words()) {
-        memcpy(position_line, command, sizeof position_line);
-    } else {
-        restore_position();
-    }
+    position_missing = !apply_position_words();
+    memcpy(position_line, command, sizeof position_line);
 }
 
 // --- options -----------------------------------------------------------------------------
@@ -495,22 +498,37 @@ void print_best_move() {
     }
 }
 
+// Reads lines while a go that ended early must hold its bestmove back: an infinite
+// search until stop, a ponder search until stop or the ponder hit.
+void hold_until_stop(bool infinite) {
+    while (go_action == KEEP_SEARCHING && (infinite || pondering)) {
+        const bool was_pondering = pondering;
+        go_action = take_line_in_search();
+        if (was_pondering && !pondering && !infinite) break;
+    }
+}
+
+// A go with no position to search: said, and answered with a bestmove that names no
+// move (an interface would read "0000" as the null move).
+int answer_without_position(const SearchLimits& limits) {
+    printf("info string no position: the last position command was refused\n");
+    hold_until_stop(limits.infinite);
+    printf("bestmove (none)\n");
+    return go_action == QUIT_SESSION ? -1 : 0;
+}
+
 // Searches the position and prints its bestmove. Returns 0, or -1 when the session is to
 // end.
 int on_go(int first) {
     const SearchLimits limits = read_go_limits(first);
     pondering = limits.ponder;
     go_action = KEEP_SEARCHING;
+    if (position_missing) return answer_without_position(limits);
     chosen_move = chosen_reply = NO_MOVE;
     go_start_ms = clock_ms();
     think(limits, limits.ponder ? SEARCH_PONDER : SEARCH_MOVE);
-    // A search that ended by itself while pondering or analysing holds its bestmove back
-    // until the interface stops it (or, pondering, plays the move pondered on).
-    while (go_action == KEEP_SEARCHING && (limits.infinite || pondering)) {
-        const bool was_pondering = pondering;
-        go_action = take_line_in_search();
-        if (was_pondering && !pondering && !limits.infinite) break;
-    }
+    // A search that ended by itself while pondering or analysing holds its bestmove back.
+    hold_until_stop(limits.infinite);
     print_best_move();
     return go_action == QUIT_SESSION ? -1 : 0;
 }

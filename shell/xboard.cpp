@@ -77,10 +77,8 @@ void on_best_move(Move move, Move reply, bool) {
         answer_deferred_ping();
         return;
     }
-    if (protocol_version >= 2)
-        printf("move ");
-    else
-        printf("%d. ... ", full_move_number(board.game_counter));
+    // Every version and both colours: "move MOVE" is the form every interface reads.
+    printf("move ");
     print_move(move);
     printf("\n");
     if (settings.post) print_kibitz_line();
@@ -166,11 +164,17 @@ LineResult compute_move(bool ponder) {
 
 void analyse_position() {
     if (position_refused) return;
+    // An analysis runs until the interface ends it: the game's depth limit does not bound
+    // it (it applies again to the next game move), and a proven mate goes on iterating,
+    // so a client waiting for a depth gets it.
     SearchLimits limits = xboard_limits(false);
     limits.infinite = true;
     limits.use_book = false;
+    limits.depth = NO_DEPTH_LIMIT;
     computing_for = SEARCH_ANALYSIS;
+    stop_at_mate = false;
     think(limits, SEARCH_ANALYSIS);
+    stop_at_mate = true;
     computing_for = SEARCH_IDLE;
 }
 
