@@ -68,19 +68,33 @@ int reported_pv_length;
 // One output line, written at once.
 char out[UCI_LINE_BUFFER];
 
+// Longest line taken, in bytes without its line end.
+constexpr size_t LONGEST_UCI_LINE = UCI_LINE_BUFFER - 2;
+
 // Reads the next line into `line` without its line end; 0 at the end of input. A line too
-// long for the buffer is read to its end and dropped with a message.
+// long for the buffer, or one holding a NUL byte, is read to its end and dropped whole with
+// a message. The bytes are counted as they come, so a NUL byte (which would end the text
+// early) can neither hide a line's length nor let its tail run as a command.
 int read_uci_line() {
     for (;;) {
-        if (!fgets(line, sizeof line, stdin)) return 0;
-        size_t n = strlen(line);
-        if (n + 1 < sizeof line || line[n - 1] == '\n') {
-            while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+        size_t n = 0;
+        bool nul = false;
+        int c;
+        while ((c = getchar()) != EOF && c != '\n') {
+            if (c == 0) nul = true;
+            if (n < LONGEST_UCI_LINE) line[n] = (char)c;
+            n++;
+        }
+        if (c == EOF && n == 0) return 0;
+        if (nul) {
+            printf("info string line holding a NUL byte ignored\n");
+        } else if (n > LONGEST_UCI_LINE) {
+            printf("info string line longer than %d characters ignored\n", (int)LONGEST_UCI_LINE);
+        } else {
+            line[n] = 0;
+            while (n > 0 && line[n - 1] == '\r') line[--n] = 0;
             return 1;
         }
-        int c;
-        while ((c = getchar()) != EOF && c != '\n') {}
-        printf("info string line longer than %d characters ignored\n", UCI_LINE_BUFFER - 2);
         if (c == EOF) return 0;
     }
 }
