@@ -2,9 +2,14 @@
 // time into move codes, and followed move by move while the game stays on one of them.
 #include "book/book.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/fen.h"
 #include "game/record.h"
@@ -17,6 +22,8 @@ Move book_moves[BOOK_GAMES][BOOK_PLIES];
 int book_active;
 char book_file_name[BOOK_PATH_SIZE] = "quorvanebook.pgn";
 const char* book_source;
+BookEnd book_end;
+const char* book_end_path;
 #ifdef QUORVANE_DATADIR
 const char* const installed_book_file = QUORVANE_DATADIR "/quorvanebook.pgn";
 #else
@@ -34,11 +41,35 @@ int loaded_active;
 constexpr const char* ENGINE_TAG_VALUE = "\"Quorvane";
 constexpr int ENGINE_TAG_LENGTH = 8;
 
+// Bytes of the file the current load has read, against BOOK_BYTES.
+long bytes_read;
+
+// Text never holds a control byte other than the tab and the line ends: one of them means
+// the file is no PGN (or no longer is from here), and nothing after it is read.
+bool is_binary_byte(int c) { return (c < ' ' && c != '\t' && c != '\n' && c != '\r') || c == 0x7f; }
+
 // Reads one line (its line end kept) into buf, which holds BOOK_LINE_SIZE bytes; 0 at
-// the end of the file. One byte is kept back, so a read holds at most BOOK_LINE_SIZE - 2
-// characters.
+// the end of the file, and when reading stops early (binary content, or BOOK_BYTES
+// read: book_end says which), the line begun then dropped. One byte is kept back, so a
+// read holds at most BOOK_LINE_SIZE - 2 characters.
 int read_book_line(char* buf, FILE* file) {
-    return fgets(buf, BOOK_LINE_SIZE - 1, file) != nullptr;
+    int n = 0;
+    while (n < BOOK_LINE_SIZE - 2) {
+        int c = fgetc(file);
+        if (c == EOF) break;
+        if (++bytes_read > BOOK_BYTES) {
+            book_end = BOOK_TOO_LONG;
+            return 0;
+        }
+        if (is_binary_byte(c)) {
+            book_end = BOOK_BINARY;
+            return 0;
+        }
+        buf[n++] = (char)c;
+        if (c == '\n') break;
+    }
+    buf[n] = 0;
+    return n > 0;
 }
 
 // A tag naming the engine says which colour it had in that game: the Black tag means it
@@ -104,6 +135,32 @@ int read_move_line(const char* line, int game) {
     return k;
 }
 
+// Opens `path` for reading when it is a regular file. The open never waits (a FIFO with
+// no writer would block it for good) and a device, FIFO, socket or folder is refused:
+// none of them ends like a file, and /dev/zero would feed the reader forever. A refusal
+// is kept in book_end; a file that is not there, or not readable, is no book, silently.
+FILE* open_regular_file(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        // A socket cannot be opened at all.
+        if (errno == ENXIO) {
+            book_end = BOOK_NOT_REGULAR;
+            book_end_path = path;
+        }
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        book_end = BOOK_NOT_REGULAR;
+        book_end_path = path;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "r");
+    if (!file) close(fd);
+    return file;
+}
+
 // The working directory's book, else the installed one; a book that cannot be opened is
 // no error, the engine then plays without one.
 FILE* open_book() {
@@ -111,7 +168,7 @@ FILE* open_book() {
     book_source = nullptr;
     if (book_file_name[0] == 0) return nullptr;
     book_source = book_file_name;
-    FILE* file = fopen(book_file_name, "r");
+    FILE* file = open_regular_file(book_file_name);
     if (file) return file;
     // Only the default name falls back to the installed book; a file the user named
     // is that file or none.
@@ -119,8 +176,13 @@ FILE* open_book() {
     if (strcmp(book_file_name, BOOK_FILE) == 0 && installed_book_file &&
         !(no_installed && no_installed[0])) {
         book_source = installed_book_file;
-        file = fopen(installed_book_file, "r");
-        if (file) return file;
+        file = open_regular_file(installed_book_file);
+        if (file) {
+            // The working directory's file, if refused, was then no more than a missing one.
+            book_end = BOOK_READ_WHOLE;
+            book_end_path = nullptr;
+            return file;
+        }
     }
     book_source = nullptr;
     return nullptr;
@@ -128,7 +190,23 @@ FILE* open_book() {
 
 }  // namespace
 
+const char* book_end_text() {
+    static char too_long[64];
+    switch (book_end) {
+        case BOOK_NOT_REGULAR: return "not a regular file";
+        case BOOK_BINARY: return "binary content, the games before it kept";
+        case BOOK_TOO_LONG:
+            snprintf(too_long, sizeof too_long, "longer than %ld MiB, the games before kept",
+                     BOOK_BYTES >> 20);
+            return too_long;
+        default: return nullptr;
+    }
+}
+
 void load_book() {
+    book_end = BOOK_READ_WHOLE;
+    book_end_path = nullptr;
+    bytes_read = 0;
     FILE* file = open_book();
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
@@ -154,6 +232,7 @@ void load_book() {
         // Tags after the last move line name a game that never came: that row holds no
         // moves of this file and must not count as a game of either side.
         if (game < BOOK_GAMES) book_game_side[game] = 2;
+        if (book_end != BOOK_READ_WHOLE) book_end_path = book_source;
         fclose(file);
     }
     setup_position(INITIAL_FEN);

@@ -10,6 +10,10 @@ constexpr int BOOK_PATH_SIZE = 4096;
 // Room for one line of the book file: a read takes at most BOOK_LINE_SIZE - 2
 // characters, and a longer line is read as several.
 constexpr int BOOK_LINE_SIZE = 256;
+// The most bytes a load reads of the book file: a full book (BOOK_GAMES games, their tags
+// and move lines) takes well under a mebibyte, so this leaves room for games of other
+// players and comments, and bounds the time a huge file can cost a "new".
+constexpr long BOOK_BYTES = 4L << 20;
 
 // The file load_book reads: BOOK_FILE in the working directory unless a front end names
 // another; an empty name means no book.
@@ -34,8 +38,25 @@ extern int book_active;
 // The file the last load read its games from, or nullptr when no book could be opened.
 extern const char* book_source;
 
+// How the last load ended with its file.
+enum BookEnd {
+    BOOK_READ_WHOLE,   // read to its end, or to the last game a book holds; or no file
+    BOOK_NOT_REGULAR,  // a device, FIFO, socket or folder: not opened for reading
+    BOOK_BINARY,       // a NUL or other control byte: reading stopped before its line
+    BOOK_TOO_LONG,     // reading stopped at BOOK_BYTES
+};
+extern BookEnd book_end;
+// The path book_end speaks of (the file refused, or the one whose reading stopped), or
+// nullptr when the last load read its file whole.
+extern const char* book_end_path;
+// What book_end says, in words for a message ("not a regular file", ...); nullptr for
+// BOOK_READ_WHOLE.
+const char* book_end_text();
+
 // Reads the book anew and sets up the initial position, with the book on when it holds
-// a game. Its games are replayed on the board through the game record, silently.
+// a game. Its games are replayed on the board through the game record, silently. Only
+// a regular file is read, at most BOOK_BYTES of it, and only up to binary content; how
+// the reading ended is left in book_end.
 void load_book();
 
 // The game has left the book (a position set up, a move the book cannot follow).

@@ -138,9 +138,12 @@ int on_playother(char*) {
     return 0;
 }
 // Starting position, book reloaded, black for the engine, no depth limit. In analysis
-// the engine keeps analysing and plays no side.
+// the engine keeps analysing and plays no side. A book file that was refused, or whose
+// reading stopped early, is told on standard error.
 void new_game() {
     start_new_game();
+    const char* trouble = book_end_text();
+    if (trouble) fprintf(stderr, "book %s: %s\n", book_end_path, trouble);
     max_depth = DEFAULT_MAX_DEPTH;
     position_refused = 0;
     if (analyze_mode) {

@@ -148,13 +148,24 @@ void print_identity() {
     printf("uciok\n");
 }
 
+// One line on the book just read: its games, and what was wrong with the file, if
+// anything (refused, or read only in part).
 void print_book_state() {
+    const char* name = book_file_name[0] ? book_file_name : "(no file)";
+    int n = 0;
     if (book_game_count[WHITE] + book_game_count[BLACK] == 0)
-        printf("info string no book games read from %s\n",
-               book_file_name[0] ? book_file_name : "(no file)");
+        n += snprintf(out + n, sizeof out - n, "info string no book games read from %s", name);
     else
-        printf("info string book %s: %d games as white, %d as black\n", book_file_name,
-               book_game_count[WHITE], book_game_count[BLACK]);
+        n +=
+            snprintf(out + n, sizeof out - n, "info string book %s: %d games as white, %d as black",
+                     name, book_game_count[WHITE], book_game_count[BLACK]);
+    const char* trouble = book_end_text();
+    if (trouble && strcmp(book_end_path, book_file_name) == 0)
+        n += snprintf(out + n, sizeof out - n, "; %s", trouble);
+    else if (trouble)
+        n += snprintf(out + n, sizeof out - n, "; %s: %s", book_end_path, trouble);
+    snprintf(out + n, sizeof out - n, "\n");
+    fputs(out, stdout);
 }
 
 // --- positions ---------------------------------------------------------------------------
