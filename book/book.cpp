@@ -24,6 +24,8 @@ char book_file_name[BOOK_PATH_SIZE] = "quorvanebook.pgn";
 const char* book_source;
 BookEnd book_end;
 const char* book_end_path;
+int book_games_cut;
+void (*report_book_word)(const char* word, bool illegal);
 #ifdef QUORVANE_DATADIR
 const char* const installed_book_file = QUORVANE_DATADIR "/quorvanebook.pgn";
 #else
@@ -89,14 +91,18 @@ int replay_book_move(const char* word, Side side, Move* slot) {
     char text[BOOK_LINE_SIZE];
     snprintf(text, sizeof text, "%s", word);
     int refusal = move_from_text(text, side, slot);
-    if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
     if (refusal == 0 && play_move(*slot) >= 0) {
         // Every move played into the game ages the search tables; the replay keeps them
         // as a game of the book's moves would have left them.
         age_search_tables();
         return 1;
     }
-    printf("UNKNOWN COMMAND: %s\n", text);
+    if (report_book_word) {
+        // The word goes out as text: no byte of it may reach a terminal or interface raw.
+        for (char* p = text; *p; p++)
+            if (*p < ' ' || *p > '~') *p = '?';
+        report_book_word(text, refusal == MOVE_TEXT_ILLEGAL);
+    }
     return 0;
 }
 
@@ -126,9 +132,15 @@ int read_move_line(const char* line, int game) {
         // A move that does not replay leaves the board where it was; the words after it
         // would be read for the wrong side to move and lie beyond the game's empty slot,
         // so the line ends here.
-        if (!replay_book_move(white_text, WHITE, &slots[k++])) break;
+        if (!replay_book_move(white_text, WHITE, &slots[k++])) {
+            book_games_cut++;
+            break;
+        }
         if (words < 2 || black_word[0] == '*') break;
-        if (!replay_book_move(black_word, BLACK, &slots[k++])) break;
+        if (!replay_book_move(black_word, BLACK, &slots[k++])) {
+            book_games_cut++;
+            break;
+        }
         if (k > BOOK_PLIES - 2) break;
     }
     if (k < BOOK_PLIES) slots[k] = NO_MOVE;
@@ -206,6 +218,7 @@ const char* book_end_text() {
 void load_book() {
     book_end = BOOK_READ_WHOLE;
     book_end_path = nullptr;
+    book_games_cut = 0;
     bytes_read = 0;
     FILE* file = open_book();
     book_game_count[WHITE] = 0;

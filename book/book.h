@@ -49,14 +49,23 @@ extern BookEnd book_end;
 // The path book_end speaks of (the file refused, or the one whose reading stopped), or
 // nullptr when the last load read its file whole.
 extern const char* book_end_path;
+// The games of the last load whose move line stopped at a word that does not replay.
+extern int book_games_cut;
+
 // What book_end says, in words for a message ("not a regular file", ...); nullptr for
 // BOOK_READ_WHOLE.
 const char* book_end_text();
 
+// Called by load_book for each move word of the book that does not replay: the word with
+// every byte outside printable ASCII shown as '?', and whether it has the shape of a move
+// that is not legal there. A front end points it at its own report; nullptr, the start
+// value, keeps the load silent.
+extern void (*report_book_word)(const char* word, bool illegal);
+
 // Reads the book anew and sets up the initial position, with the book on when it holds
-// a game. Its games are replayed on the board through the game record, silently. Only
-// a regular file is read, at most BOOK_BYTES of it, and only up to binary content; how
-// the reading ended is left in book_end.
+// a game. Its games are replayed on the board through the game record; what does not
+// replay goes to report_book_word, and the file's state to book_end and book_games_cut.
+// Only a regular file is read, at most BOOK_BYTES of it, and only up to binary content.
 void load_book();
 
 // The game has left the book (a position set up, a move the book cannot follow).

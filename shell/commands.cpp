@@ -137,10 +137,24 @@ int on_playother(char*) {
     engine_side = board.side_to_move ^ 1;
     return 0;
 }
+// A book move that does not replay, as xboard hears of it. Protocol version 1 answers it
+// like a line that is no move; from version 2 on an "Illegal move" or unknown-command
+// line on standard output reads as the answer to a command, so the word goes to standard
+// error instead.
+void report_book_word_xboard(const char* word, bool illegal) {
+    if (protocol_version >= 2) {
+        fprintf(stderr, "book move %s does not replay; its game ends before it\n", word);
+        return;
+    }
+    if (illegal) fprintf(stderr, "Illegal move: %s\n", word);
+    printf("UNKNOWN COMMAND: %s\n", word);
+}
+
 // Starting position, book reloaded, black for the engine, no depth limit. In analysis
 // the engine keeps analysing and plays no side. A book file that was refused, or whose
 // reading stopped early, is told on standard error.
 void new_game() {
+    report_book_word = report_book_word_xboard;
     start_new_game();
     const char* trouble = book_end_text();
     if (trouble) fprintf(stderr, "book %s: %s\n", book_end_path, trouble);

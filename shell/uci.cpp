@@ -149,7 +149,7 @@ void print_identity() {
 }
 
 // One line on the book just read: its games, and what was wrong with the file, if
-// anything (refused, or read only in part).
+// anything (refused, read only in part, games cut short at a move that does not replay).
 void print_book_state() {
     const char* name = book_file_name[0] ? book_file_name : "(no file)";
     int n = 0;
@@ -164,6 +164,10 @@ void print_book_state() {
         n += snprintf(out + n, sizeof out - n, "; %s", trouble);
     else if (trouble)
         n += snprintf(out + n, sizeof out - n, "; %s: %s", book_end_path, trouble);
+    if (book_games_cut > 0)
+        n += snprintf(out + n, sizeof out - n,
+                      "; %d game%s cut short at a move that does not replay", book_games_cut,
+                      book_games_cut == 1 ? "" : "s");
     snprintf(out + n, sizeof out - n, "\n");
     fputs(out, stdout);
 }

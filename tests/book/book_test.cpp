@@ -158,11 +158,42 @@ TEST_F(BookTest, SixteenMovesFillTheRow) {
     EXPECT_EQ(moves[31], "a8d8");  // 16...Rd8, the 32nd ply; 17.Qxb7 lies beyond the row
 }
 
-TEST_F(BookTest, MalformedMoveIsAnswered) {
-    write_book("[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 *\n");
-    testing::internal::CaptureStdout();
-    load_book();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "UNKNOWN COMMAND: Zz9\n");
+// What the load handed to report_book_word, one "word illegal" entry per call.
+std::vector<std::string> reported_words;
+void keep_book_word(const char* word, bool illegal) {
+    reported_words.push_back(std::string(word) + (illegal ? " illegal" : ""));
+}
+
+TEST_F(BookTest, MovesThatDoNotReplayAreHandedToTheFrontEnd) {
+    struct Case {
+        const char* name;
+        std::string pgn;
+        std::vector<std::string> words;
+        int cut;
+    };
+    const Case cases[] = {
+        {"no move", "[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 *\n", {"Zz9"}, 1},
+        {"a move not legal here", "[White \"Quorvane\"]\n1.e4 e5 2.e5 *\n", {"e5 illegal"}, 1},
+        {"bytes beyond ASCII shown as ?",
+         "[White \"Q\"]\n1.e4 \xff\xfe *\n1.\xe9 *\n",
+         {"??", "?"},
+         2},
+        {"a clean book", "[White \"Quorvane\"]\n1.e4 e5 *\n", {}, 0},
+    };
+    report_book_word = keep_book_word;
+    for (const auto& c : cases) {
+        write_book(c.pgn);
+        reported_words.clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        load_book();
+        // The book itself never prints: what to say, and where, is the front end's.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(reported_words, c.words) << c.name;
+        EXPECT_EQ(book_games_cut, c.cut) << c.name;
+    }
+    report_book_word = nullptr;
 }
 
 TEST_F(BookTest, OnlyARegularFileIsRead) {
