@@ -32,6 +32,35 @@ const char* const installed_book_file = QUORVANE_DATADIR "/quorvanebook.pgn";
 const char* const installed_book_file = nullptr;
 #endif
 
+const char* executable_book_file() {
+#ifdef QUORVANE_DATADIR_FROM_BINDIR
+    static char path[BOOK_PATH_SIZE];
+    static int known = 0;  // 1 found, -1 none
+    if (known) return known > 0 ? path : nullptr;
+    known = -1;
+    // The kernel's name of the running program: argv[0] may be a bare name found on PATH.
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return nullptr;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (!slash) return nullptr;
+    *slash = 0;
+    // Each leading ".." of the data folder's relative place climbs out of one folder.
+    const char* rest = QUORVANE_DATADIR_FROM_BINDIR;
+    while (strncmp(rest, "../", 3) == 0 && (slash = strrchr(path, '/')) != nullptr) {
+        *slash = 0;
+        rest += 3;
+    }
+    size_t used = strlen(path);
+    int w = snprintf(path + used, sizeof path - used, "/%s/%s", rest, BOOK_FILE);
+    if (w < 0 || (size_t)w >= sizeof path - used) return nullptr;
+    known = 1;
+    return path;
+#else
+    return nullptr;
+#endif
+}
+
 namespace {
 
 // The book as load_book left it, for rewind_book.
@@ -173,8 +202,9 @@ FILE* open_regular_file(const char* path) {
     return file;
 }
 
-// The working directory's book, else the installed one; a book that cannot be opened is
-// no error, the engine then plays without one.
+// The working directory's book, else the one installed beside the executable, else the
+// one at the configured path; a book that cannot be opened is no error, the engine then
+// plays without one.
 FILE* open_book() {
     // An empty name is the front end's way to say: no book at all.
     book_source = nullptr;
@@ -185,10 +215,15 @@ FILE* open_book() {
     // Only the default name falls back to the installed book; a file the user named
     // is that file or none.
     const char* no_installed = getenv(NO_INSTALLED_BOOK_VARIABLE);
-    if (strcmp(book_file_name, BOOK_FILE) == 0 && installed_book_file &&
-        !(no_installed && no_installed[0])) {
-        book_source = installed_book_file;
-        file = open_regular_file(installed_book_file);
+    if (strcmp(book_file_name, BOOK_FILE) != 0 || (no_installed && no_installed[0])) {
+        book_source = nullptr;
+        return nullptr;
+    }
+    const char* installed[2] = {executable_book_file(), installed_book_file};
+    for (const char* path : installed) {
+        if (!path) continue;
+        book_source = path;
+        file = open_regular_file(path);
         if (file) {
             // The working directory's file, if refused, was then no more than a missing one.
             book_end = BOOK_READ_WHOLE;

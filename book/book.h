@@ -18,9 +18,14 @@ constexpr long BOOK_BYTES = 4L << 20;
 // The file load_book reads: BOOK_FILE in the working directory unless a front end names
 // another; an empty name means no book.
 extern char book_file_name[BOOK_PATH_SIZE];
-// The installed book, read when the working directory holds none: a path fixed when the
-// engine is configured, or nullptr for a build with no installed data folder.
+// The installed book at the path fixed when the engine is configured, or nullptr for a
+// build with no installed data folder.
 extern const char* const installed_book_file;
+// The installed book found from the running executable: the data folder at the place the
+// install puts it relative to the program's own folder, so an engine installed with
+// `cmake --install --prefix` elsewhere finds the book installed beside it. nullptr when
+// the build has no installed data folder or the executable's path cannot be read.
+const char* executable_book_file();
 // Set in the environment (to anything but empty), it keeps the engine to the working
 // directory's book, so a run can be sure no installed book takes part.
 constexpr const char* NO_INSTALLED_BOOK_VARIABLE = "QUORVANE_NO_INSTALLED_BOOK";
