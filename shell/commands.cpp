@@ -30,9 +30,19 @@ int stop_without_move = 0;
 int deferred_ping = -1;
 
 int read_line(char* buf, FILE* stream) {
-    // One byte is kept back so a read never holds more than LINE_BUFFER - 2 characters;
-    // the rest of a longer line comes with the next read.
-    return fgets(buf, LINE_BUFFER - 1, stream) != nullptr;
+    // Byte by byte, counted: a NUL byte is text like any other here, so neither the
+    // length of a line nor its end is ever judged by where a NUL happens to stand. One
+    // byte is kept back so a read never holds more than LINE_BUFFER - 2 bytes; the rest
+    // of a longer line comes with the next read.
+    int n = 0;
+    while (n < LINE_BUFFER - 2) {
+        int c = fgetc(stream);
+        if (c == EOF) break;
+        buf[n++] = (char)c;
+        if (c == '\n') break;
+    }
+    buf[n] = 0;
+    return n;
 }
 
 namespace {
@@ -47,22 +57,29 @@ constexpr double LONGEST_MOVE_TIME = 1000000.0;
 
 // Reads one interface line into buf (LINE_BUFFER bytes), line end kept. Returns 0 at the
 // end of input, 2 for a line longer than LONGEST_LINE (consumed to its end; buf holds its
-// start), 1 otherwise.
+// start), 3 for a line holding a NUL byte (consumed to its end), 1 otherwise.
 int read_interface_line(char* buf) {
-    if (!read_line(buf, stdin)) return 0;
-    size_t length = strlen(buf);
-    if (length < (size_t)LONGEST_LINE || buf[length - 1] == '\n') return 1;
+    int length = read_line(buf, stdin);
+    if (length == 0) return 0;
+    // A NUL byte marks no command: taken as the end of the text, it would let the bytes
+    // after it slip past the length rule and run as a line of their own.
+    bool nul = memchr(buf, 0, (size_t)length) != nullptr;
+    int whole = nul ? 3 : 1;
+    if (length < LONGEST_LINE || buf[length - 1] == '\n') return whole;
     // The buffer is full and the line goes on: either only its line end is left (a line
-    // of exactly the longest length), or more characters follow.
+    // of exactly the longest length), or more bytes follow.
     int c = fgetc(stdin);
-    if (c == EOF) return 1;
+    if (c == EOF) return whole;
     if (c == '\n') {
         buf[length] = '\n';
         buf[length + 1] = 0;
-        return 1;
+        return whole;
     }
-    while (c != EOF && c != '\n') c = fgetc(stdin);
-    return 2;
+    while (c != EOF && c != '\n') {
+        if (c == 0) nul = true;
+        c = fgetc(stdin);
+    }
+    return nul ? 3 : 2;
 }
 
 // The line the poll read during a search, kept for read_command: 1 a line in
@@ -177,10 +194,27 @@ LineResult on_playother(char*) {
     engine_side = board.side_to_move ^ 1;
     return LINE_MAY_PONDER;
 }
+// A book move that does not replay, as xboard hears of it. Protocol version 1 answers it
+// like a line that is no move; from version 2 on an "Illegal move" or unknown-command
+// line on standard output reads as the answer to a command, so the word goes to standard
+// error instead.
+void report_book_word_xboard(const char* word, bool illegal) {
+    if (protocol_version >= 2) {
+        fprintf(stderr, "book move %s does not replay; its game ends before it\n", word);
+        return;
+    }
+    if (illegal) fprintf(stderr, "Illegal move: %s\n", word);
+    printf("UNKNOWN COMMAND: %s\n", word);
+}
+
 // Starting position, book reloaded, black for the engine, no depth limit. In analysis
-// the engine keeps analysing and plays no side.
+// the engine keeps analysing and plays no side. A book file that was refused, or whose
+// reading stopped early, is told on standard error.
 void new_game() {
+    report_book_word = report_book_word_xboard;
     start_new_game();
+    const char* trouble = book_end_text();
+    if (trouble) fprintf(stderr, "book %s: %s\n", book_end_path, trouble);
     max_depth = DEFAULT_MAX_DEPTH;
     position_refused = 0;
     if (analyze_mode) {
@@ -428,6 +462,17 @@ LineResult run_line(char* line) {
 
 void refuse_long_line(const char* line) { printf("Error (line too long): %s\n", line); }
 
+// The text is not echoed: everything after the NUL byte would be cut from the answer.
+void refuse_nul_line() { printf("Error (NUL byte in line): line ignored\n"); }
+
+// Refuses a line read_interface_line could not take (its state 2 or 3) as a whole.
+void refuse_line(const char* line, int state) {
+    if (state == 3)
+        refuse_nul_line();
+    else
+        refuse_long_line(line);
+}
+
 }  // namespace
 
 LineResult try_user_move(char* text, Side side) {
@@ -470,8 +515,8 @@ LineResult handle_line(char* line, int state) {
     // An interface that closes our input has gone away: leave as if told to quit, rather
     // than reading an empty stream forever.
     if (state == 0) return LINE_QUIT;
-    if (state == 2) {
-        refuse_long_line(line);
+    if (state == 2 || state == 3) {
+        refuse_line(line, state);
         return LINE_DONE;
     }
     return run_line(line);
@@ -497,9 +542,9 @@ unsigned input_available() {
             pending_state = 2;
             return 1;
         }
-        if (state == 2) {
+        if (state == 2 || state == 3) {
             // Refused whole at once; it changes nothing, so the search goes on.
-            refuse_long_line(pending_line);
+            refuse_line(pending_line, state);
             continue;
         }
         const Command* c = find_command(pending_line);

@@ -45,11 +45,12 @@ constexpr int DEFAULT_TIME_LEFT = 30000;
 // The default depth limit, which "new" restores.
 constexpr int DEFAULT_MAX_DEPTH = 32;
 
-// Size of the line buffer: a read takes at most LINE_BUFFER - 2 characters of a line,
-// and a longer line is read as several.
+// Size of the line buffer: a read takes at most LINE_BUFFER - 2 bytes of a line, and a
+// longer line is read as several.
 constexpr int LINE_BUFFER = 256;
 
-// Reads one line (its line end kept) into buf, which holds LINE_BUFFER bytes; 0 at the
+// Reads one line (its line end kept) into buf, which holds LINE_BUFFER bytes, and
+// terminates it; returns the number of bytes read, NUL bytes included, so 0 only at the
 // end of the stream.
 int read_line(char* buf, FILE* stream);
 
@@ -57,8 +58,9 @@ int read_line(char* buf, FILE* stream);
 LineResult read_command();
 
 // Reads the interface's next line (LINE_BUFFER bytes, line end kept), the one the poll
-// already took first: 0 at the end of input, 1 a line, 2 a line too long to take, read
-// to its end. read_command is read_next_line followed by handle_line.
+// already took first: 0 at the end of input, 1 a line, 2 a line too long to take, 3 a
+// line holding a NUL byte; lines 2 and 3 are read to their end and refused whole.
+// read_command is read_next_line followed by handle_line.
 int read_next_line(char* line);
 
 // Handles a line read by read_next_line with its `state`, as read_command does.

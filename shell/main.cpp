@@ -32,13 +32,18 @@ static void print_usage() {
         "  --version        the engine's name and version\n"
         "Other arguments are ignored.\n"
         "\n"
-        "Opening book: %s in the working directory, else the installed\n",
+        "Opening book: the first of these that opens:\n"
+        "  %s in the working directory\n",
         BOOK_FILE);
-    if (installed_book_file)
-        printf("  %s\n  (not when %s is set). No book found is no error.\n", installed_book_file,
+    const char* beside = executable_book_file();
+    if (beside) printf("  %s (installed beside this program)\n", beside);
+    if (installed_book_file && !(beside && strcmp(beside, installed_book_file) == 0))
+        printf("  %s (the configured install)\n", installed_book_file);
+    if (beside || installed_book_file)
+        printf("The installed places are skipped when %s is set.\nNo book found is no error.\n",
                NO_INSTALLED_BOOK_VARIABLE);
     else
-        printf("  book of an installed engine (none in this build).\n");
+        printf("  (no installed book in this build). No book found is no error.\n");
 }
 
 int main(int argc, char** argv) {

@@ -68,19 +68,33 @@ Move chosen_reply;
 // One output line, written at once.
 char out[UCI_LINE_BUFFER];
 
+// Longest line taken, in bytes without its line end.
+constexpr size_t LONGEST_UCI_LINE = UCI_LINE_BUFFER - 2;
+
 // Reads the next line into `line` without its line end; 0 at the end of input. A line too
-// long for the buffer is read to its end and dropped with a message.
+// long for the buffer, or one holding a NUL byte, is read to its end and dropped whole with
+// a message. The bytes are counted as they come, so a NUL byte (which would end the text
+// early) can neither hide a line's length nor let its tail run as a command.
 int read_uci_line() {
     for (;;) {
-        if (!fgets(line, sizeof line, stdin)) return 0;
-        size_t n = strlen(line);
-        if (n + 1 < sizeof line || line[n - 1] == '\n') {
-            while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+        size_t n = 0;
+        bool nul = false;
+        int c;
+        while ((c = getchar()) != EOF && c != '\n') {
+            if (c == 0) nul = true;
+            if (n < LONGEST_UCI_LINE) line[n] = (char)c;
+            n++;
+        }
+        if (c == EOF && n == 0) return 0;
+        if (nul) {
+            printf("info string line holding a NUL byte ignored\n");
+        } else if (n > LONGEST_UCI_LINE) {
+            printf("info string line longer than %d characters ignored\n", (int)LONGEST_UCI_LINE);
+        } else {
+            line[n] = 0;
+            while (n > 0 && line[n - 1] == '\r') line[--n] = 0;
             return 1;
         }
-        int c;
-        while ((c = getchar()) != EOF && c != '\n') {}
-        printf("info string line longer than %d characters ignored\n", UCI_LINE_BUFFER - 2);
         if (c == EOF) return 0;
     }
 }
@@ -136,13 +150,28 @@ void print_identity() {
     printf("uciok\n");
 }
 
+// One line on the book just read: its games, and what was wrong with the file, if
+// anything (refused, read only in part, games cut short at a move that does not replay).
 void print_book_state() {
+    const char* name = book_file_name[0] ? book_file_name : "(no file)";
+    int n = 0;
     if (book_game_count[WHITE] + book_game_count[BLACK] == 0)
-        printf("info string no book games read from %s\n",
-               book_file_name[0] ? book_file_name : "(no file)");
+        n += snprintf(out + n, sizeof out - n, "info string no book games read from %s", name);
     else
-        printf("info string book %s: %d games as white, %d as black\n", book_file_name,
-               book_game_count[WHITE], book_game_count[BLACK]);
+        n +=
+            snprintf(out + n, sizeof out - n, "info string book %s: %d games as white, %d as black",
+                     name, book_game_count[WHITE], book_game_count[BLACK]);
+    const char* trouble = book_end_text();
+    if (trouble && strcmp(book_end_path, book_file_name) == 0)
+        n += snprintf(out + n, sizeof out - n, "; %s", trouble);
+    else if (trouble)
+        n += snprintf(out + n, sizeof out - n, "; %s: %s", book_end_path, trouble);
+    if (book_games_cut > 0)
+        n += snprintf(out + n, sizeof out - n,
+                      "; %d game%s cut short at a move that does not replay", book_games_cut,
+                      book_games_cut == 1 ? "" : "s");
+    snprintf(out + n, sizeof out - n, "\n");
+    fputs(out, stdout);
 }
 
 // --- positions ---------------------------------------------------------------------------

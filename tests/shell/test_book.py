@@ -7,6 +7,7 @@ what the engine then plays from them.
 import os
 import re
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
@@ -172,8 +173,113 @@ def case_broken_book_text(engine):
         expect(m.from_book and m.text == "e2e4", "the good parts still play: %r" % vars(m))
 
 
+def hostile_books(cwd):
+    """Book files that are no file to read, made in cwd: (name, what the book file is)."""
+    os.mkfifo(os.path.join(cwd, "fifo.pgn"))  # nobody writes: opening it would wait
+    os.mkdir(os.path.join(cwd, "folder.pgn"))
+    os.symlink("/dev/zero", os.path.join(cwd, "zero.pgn"))  # endless NUL bytes
+    return ["/dev/zero", "fifo.pgn", "folder.pgn", "zero.pgn"]
+
+
+BAD_BOOK = '[White "Quorvane"]\n1.e4 e5 2.Nf3 Zz9 3.Bb5 a6 *\n'
+
+
+def case_uci_book_that_is_no_file(engine):
+    with Engine(engine, args=["--uci"]) as e:
+        for name in hostile_books(e.cwd):
+            e.send("setoption name BookFile value " + name)
+            e.send("isready")
+            got = e.read_until(lambda l: l == "readyok")
+            expect(got == ["info string no book games read from %s; not a regular file" % name,
+                           "readyok"], "%s: %r" % (name, got))
+        e.write_file("good.pgn", '[White "Quorvane"]\n1.e4 *\n\x00\x01' + BAD_BOOK)
+        e.send("setoption name BookFile value good.pgn")
+        e.send("isready")
+        got = e.read_until(lambda l: l == "readyok")
+        expect(got == ["info string book good.pgn: 1 games as white, 0 as black; binary content, "
+                       "the games before it kept", "readyok"], "binary: %r" % got)
+        e.send("quit")
+        expect(e.wait() == 0 and not e.stderr_lines(), "stderr %r" % e.stderr_lines())
+
+
+def case_uci_bad_book_is_one_info_line(engine):
+    with Engine(engine, args=["--uci"]) as e:
+        e.write_file("badbook.pgn", BAD_BOOK + BAD_BOOK)
+        for command in ("setoption name BookFile value badbook.pgn", "ucinewgame"):
+            e.send(command)
+            e.send("isready")
+            got = e.read_until(lambda l: l == "readyok")
+            expect(got == ["info string book badbook.pgn: 2 games as white, 0 as black; "
+                           "2 games cut short at a move that does not replay", "readyok"],
+                   "%s: %r" % (command, got))
+        e.send("go")
+        best = e.read_until("bestmove")[-1]
+        expect(best == "bestmove e2e4", "the good part still plays: %r" % best)
+        e.send("quit")
+        expect(e.wait() == 0 and not e.stderr_lines(), "stderr %r" % e.stderr_lines())
+
+
+def case_xboard_book_that_is_no_file(engine):
+    for name in ("fifo.pgn", "folder.pgn", "zero.pgn"):
+        e = Engine(engine, cwd=None)
+        try:
+            # The book is read at start-up (silently) and again on "new" (told on stderr).
+            hostile_books(e.cwd)
+            os.rename(os.path.join(e.cwd, name), os.path.join(e.cwd, "quorvanebook.pgn"))
+            e.send("new")
+            lines = e.sync()
+            expect(lines == [], "%s: stdout %r" % (name, lines))
+            e.send("quit")
+            expect(e.wait() == 0, "%s: exit" % name)
+            expect(e.stderr_lines() == ["book quorvanebook.pgn: not a regular file"],
+                   "%s: stderr %r" % (name, e.stderr_lines()))
+        finally:
+            e.close()
+
+
+def case_start_up_is_silent(engine):
+    cwd = tempfile.mkdtemp(prefix="quorvane-")
+    os.mkfifo(os.path.join(cwd, "quorvanebook.pgn"))
+    with Engine(engine, cwd=cwd) as e:
+        expect(e.sync() == [], "start-up printed")
+        e.send("quit")
+        expect(e.wait() == 0 and not e.stderr_lines(), "stderr %r" % e.stderr_lines())
+    os.unlink(os.path.join(cwd, "quorvanebook.pgn"))
+    with open(os.path.join(cwd, "quorvanebook.pgn"), "w") as f:
+        f.write(BAD_BOOK)
+    for first in ("uci", "xboard"):
+        with Engine(engine, cwd=cwd) as e:
+            e.send(first)
+            e.send("quit")
+            out = e.rest_of_output()
+            expect(not any("Zz9" in l for l in out), "%s: %r" % (first, out))
+            expect(not e.stderr_lines(), "%s: stderr %r" % (first, e.stderr_lines()))
+    os.unlink(os.path.join(cwd, "quorvanebook.pgn"))
+    os.rmdir(cwd)
+
+
+def case_xboard_bad_book_by_version(engine):
+    # Version 1 answers the word as a line that is no move; from version 2 on stdout
+    # carries nothing a command could be taken to have caused.
+    for version, stdout, stderr in (
+            (1, ["UNKNOWN COMMAND: Zz9"], []),
+            (2, [], ["book move Zz9 does not replay; its game ends before it"])):
+        with Engine(engine) as e:
+            e.write_file("quorvanebook.pgn", BAD_BOOK)
+            e.send("protover %d" % version)
+            e.send("new")
+            lines = [l for l in e.sync() if not l.startswith("feature")]
+            expect(lines == stdout, "version %d: stdout %r" % (version, lines))
+            e.send("quit")
+            e.wait()
+            expect(e.stderr_lines() == stderr, "version %d: stderr %r" % (version, e.stderr_lines()))
+
+
 CASES = [case_white_game, case_black_game, case_no_engine_tag, case_line_ends_after_white,
-         case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text]
+         case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text,
+         case_uci_book_that_is_no_file, case_uci_bad_book_is_one_info_line,
+         case_xboard_book_that_is_no_file, case_start_up_is_silent,
+         case_xboard_bad_book_by_version]
 
 
 if __name__ == "__main__":
