@@ -213,6 +213,7 @@ void report_book_word_xboard(const char* word, bool illegal) {
 void new_game() {
     report_book_word = report_book_word_xboard;
     start_new_game();
+    engine_side = BLACK;
     const char* trouble = book_end_text();
     if (trouble) fprintf(stderr, "book %s: %s\n", book_end_path, trouble);
     max_depth = DEFAULT_MAX_DEPTH;

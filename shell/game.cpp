@@ -7,7 +7,6 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "search/control.h"
-#include "shell/commands.h"
 
 int announce_game_end = 1;
 
@@ -27,7 +26,6 @@ int commit_silently(Move move) {
 
 void start_new_game() {
     load_book();
-    engine_side = BLACK;
     start_game_record(nullptr);
 }
 

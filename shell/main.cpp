@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     input_poll = input_available;
     init_tables();
     start_new_game();
+    engine_side = BLACK;  // an interface of version 1 plays white first
 
     // "-sd DEPTH FEN": analysis to a fixed depth on an effectively endless clock, from
     // the given position in force mode.

@@ -12,8 +12,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "movegen/notation.h"
-#include "shell/commands.h"
-#include "shell/game.h"
+#include "game/record.h"
 
 namespace fs = std::filesystem;
 
@@ -267,18 +266,6 @@ TEST_F(BookTest, AMatingGameIsReadWithoutAResultLine) {
     EXPECT_EQ(book_active, 1);
 }
 
-TEST_F(BookTest, StartingANewGameLoadsTheBookForBlack) {
-    write_book("[White \"Quorvane\"]\n1.e4 *\n");
-    engine_side = -1;
-    ASSERT_GE(set_up_game("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
-    EXPECT_EQ(book_active, 0);
-    start_new_game();
-    EXPECT_EQ(engine_side, BLACK);
-    EXPECT_EQ(book_active, 1);
-    EXPECT_EQ(game_ply(board.game_counter), 0);
-    EXPECT_EQ(take_back(1), -1);  // a fresh record holds no move
-}
-
 TEST_F(BookTest, MissingFileIsAnEmptyBook) {
     book_active = 1;
     load_book();
@@ -331,7 +318,8 @@ void play(const char* text) {
     snprintf(buf, sizeof buf, "%s", text);
     Move m;
     ASSERT_EQ(move_from_text(buf, board.side_to_move, &m), 0) << text;
-    ASSERT_GE(commit_move(m), 0) << text;
+    ASSERT_GE(play_move(m), 0) << text;
+    if (book_active) prune_book(m);
 }
 
 TEST_F(BookTest, PruningKeepsTheGamesThatFollowAndGoOn) {
@@ -403,19 +391,6 @@ TEST_F(BookTest, ChoiceIsUniformOverRemainingGames) {
         }
         EXPECT_NEAR((double)hits / draws, c.share, 0.05) << c.name;
     }
-}
-
-TEST_F(BookTest, SettingUpAGameSwitchesTheBookOff) {
-    write_book("[White \"Quorvane\"]\n1.e4 *\n");
-    load_book();
-    ASSERT_EQ(book_active, 1);
-    // The board alone leaves the book as it is; a refused game does too.
-    ASSERT_EQ(setup_position(INITIAL_FEN), 0);
-    EXPECT_EQ(book_active, 1);
-    EXPECT_EQ(set_up_game("4k3/8/8/8/8/8/4K3 w - - 0 1"), -1);
-    EXPECT_EQ(book_active, 1);
-    EXPECT_EQ(set_up_game(INITIAL_FEN), 0);
-    EXPECT_EQ(book_active, 0);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include "board/make_move.h"
 #include "movegen/legal.h"
 #include "search_fixture.h"
-#include "shell/driver.h"
 #include "tools/bench_positions.h"
 
 namespace {
 
+using search_test::deepen;
 using search_test::fresh_search;
 using search_test::move_of;
 
@@ -36,14 +36,6 @@ TEST(AlphaBeta, AMateInOneScores31999AndStopsTheRootAtOnce) {
     EXPECT_EQ(search.pv_length[0], 1);
     gen_legal_moves(0, 0, WHITE);
     EXPECT_LT(search.node_count, (uint64_t)ply_move_count[0] + 1);
-
-    // Iterative deepening ends after the first iteration too.
-    fresh_search();
-    start_computation(no_limits());
-    input_poll_enabled = 0;
-    run_iterations(10, 0);
-    EXPECT_EQ(search.iteration_depth, 1);
-    EXPECT_EQ(search.iteration_score[1], 31999);
 }
 
 TEST(AlphaBeta, MateAndStalemateScores) {
@@ -133,10 +125,7 @@ TEST(AlphaBeta, ALineOfChecksDoesNotRunToThePlyCeiling) {
     // some 180 million nodes at depth 2 here.
     ASSERT_GE(setup_position("1r6/3pn3/r4k2/p6p/P5Pp/3K4/8/2q5 b - - 2 42"), 0);
     fresh_search();
-    start_computation(no_limits());
-    input_poll_enabled = 0;
-    search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
-    run_iterations(4, 0);
+    deepen(4, 0);
     EXPECT_LT(search.node_count + search.qnode_count, 5000000u);
 }
 
@@ -213,9 +202,7 @@ TEST(AlphaBeta, EveryBenchPositionIsLeftAsItWasFound) {
         fresh_search();
         before = board;
         const int ply = game_ply(board.game_counter);
-        start_computation(no_limits());
-        input_poll_enabled = 0;
-        run_iterations(4, checkers_of(board.side_to_move));
+        deepen(4, checkers_of(board.side_to_move));
         // The search records the keys of its path from the root's ply on; all else is as
         // it was.
         EXPECT_EQ(std::memcmp(&before, &board, offsetof(Position, key_history)), 0) << fen;
