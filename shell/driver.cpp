@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/tables.h"
@@ -15,6 +16,7 @@
 #include "movegen/notation.h"
 #include "search/alpha_beta.h"
 #include "search/control.h"
+#include "search/selective.h"
 #include "shell/commands.h"
 #include "shell/game.h"
 
@@ -148,7 +150,9 @@ void continue_iterations(int first_depth, int depth_limit, Bitboard checkers) {
     for (int d = first_depth; d <= limit; d = ++search.iteration_depth) {
         search.time_extension = 0;
         search.root_moves_started = 0;
-        int score = alpha_beta(side, d, checkers, 0, -MATE_SCORE, MATE_SCORE, 1, 0);
+        int score = selective_style_enabled
+                        ? selective_iteration(side, d, checkers, search.iteration_score[d - 1])
+                        : alpha_beta(side, d, checkers, 0, -MATE_SCORE, MATE_SCORE, 1, 0);
         search.iteration_score[d] = score;
         uint32_t elapsed = (uint32_t)(clock_ms() - search.search_start_ms);
         last_elapsed_ms = elapsed;
@@ -165,8 +169,12 @@ void continue_iterations(int first_depth, int depth_limit, Bitboard checkers) {
         if (search.abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
         if (d >= MATE_SCORE - score) break;
-        // An iteration started after half the allotment would rarely finish in time.
-        if ((uint64_t)elapsed > (uint64_t)(search.time_allotment / 2)) break;
+        if (selective_style_enabled) {
+            if (!selective_wants_another_iteration(elapsed)) break;
+        } else if ((uint64_t)elapsed > (uint64_t)(search.time_allotment / 2)) {
+            // An iteration started after half the allotment would rarely finish in time.
+            break;
+        }
     }
     if (search.pv_moves[0][0] == NO_MOVE) {
         // No depth was searched, or the first was stopped before its first move: play
@@ -270,4 +278,28 @@ void print_search_status() {
         print_move(search.root_move_current);
     }
     printf("\n");
+}
+
+void set_search_style(int selective) {
+    if (selective == selective_style_enabled) return;
+    selective_style_enabled = selective;
+    clear_search_state();
+    clear_selective_state();
+}
+
+bool take_style_argument(int& argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--search") != 0) continue;
+        if (i + 1 >= argc) return false;
+        if (strcmp(argv[i + 1], "selective") == 0)
+            set_search_style(1);
+        else if (strcmp(argv[i + 1], "classic") == 0)
+            set_search_style(0);
+        else
+            return false;
+        for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
+        argc -= 2;
+        i--;
+    }
+    return true;
 }

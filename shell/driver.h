@@ -46,3 +46,11 @@ void continue_iterations(int first_depth, int depth_limit, Bitboard checkers);
 // Prints the line of an iteration that has a root principal variation (while posting is
 // on): the xboard thinking line, unless another front end installs its own.
 extern void (*report_iteration)(int depth, uint32_t elapsed_ms);
+
+// Chooses the playing style (1 selective, 0 classic); a change empties the search tables
+// and ordering memory of both, as for a fresh session.
+void set_search_style(int selective);
+
+// Takes every "--search classic|selective" pair out of the arguments, wherever it
+// stands, and sets the style it names; false when the word after it names no style.
+bool take_style_argument(int& argc, char** argv);

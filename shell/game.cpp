@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "search/control.h"
+#include "search/selective.h"
 #include "shell/commands.h"
 
 int announce_game_end = 1;
@@ -20,6 +21,7 @@ int commit_silently(Move move) {
     if (code < 0) return code;
     if (book_active) prune_book(move);
     age_search_tables();
+    if (selective_style_enabled) age_selective_state();
     return code;
 }
 

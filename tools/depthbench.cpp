@@ -6,6 +6,7 @@
 // time on ordinary positions.
 //
 //     quorvane-depthbench FILE [--depth N] [--within-ms T] [--timeout-ms T] [--all]
+//                         [--search classic|selective]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "search/control.h"
+#include "search/selective.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
 #include "tools/fixed_depth.h"
@@ -52,15 +54,16 @@ void print_result(const char* label, const Result& r) {
 
 int usage(const char* name) {
     std::fprintf(stderr,
-                 "usage: %s FILE [--depth 1..%d] [--within-ms T] [--timeout-ms T] [--all]\n", name,
-                 DEPTH_CEILING);
+                 "usage: %s FILE [--depth 1..%d] [--within-ms T] [--timeout-ms T] [--all]"
+                 " [--search classic|selective]\n",
+                 name, DEPTH_CEILING);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage(argv[0]);
+    if (!take_style_argument(argc, argv) || argc < 2) return usage(argv[0]);
     const char* path = argv[1];
     int depth = DEFAULT_DEPTH;
     int64_t within_ms = DEFAULT_WITHIN_MS;
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
         Result& r = results[count++];
         std::snprintf(r.fen, sizeof r.fen, "%s", line);
         clear_search_state();
+        clear_selective_state();
         const Side side = board.side_to_move;
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 
