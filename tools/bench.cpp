@@ -22,6 +22,8 @@ namespace {
 
 // Deep enough to exercise every part of the search, shallow enough for a few seconds.
 constexpr int DEFAULT_DEPTH = 7;
+// The selective style prunes so much that it needs more plies for the same.
+constexpr int SELECTIVE_DEFAULT_DEPTH = 13;
 
 }  // namespace
 
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
                      DEPTH_CEILING);
         return 2;
     }
-    int depth = DEFAULT_DEPTH;
+    int depth = selective_style_enabled ? SELECTIVE_DEFAULT_DEPTH : DEFAULT_DEPTH;
     if (argc > 1) {
         depth = std::atoi(argv[1]);
         if (depth < 1 || depth > DEPTH_CEILING) {
