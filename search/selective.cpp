@@ -251,7 +251,8 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
     if (depth <= REVERSE_FUTILITY_DEPTH && estimate < MATE_BOUND &&
         estimate - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
         return estimate;
-    if (depth <= RAZOR_DEPTH && estimate + RAZOR_MARGIN * depth <= alpha) {
+    // A mate is never proved or refuted by a static margin.
+    if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND && estimate + RAZOR_MARGIN * depth <= alpha) {
         const int score = capture_search(side, ply, 0, alpha, alpha + 1);
         if (search.abort_search) return 0;
         if (score <= alpha) return score;
@@ -349,7 +350,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         const int stage = picker.stage;
         // Near the leaves, once a move has saved the node from being mated, the moves that
         // cannot matter are left out.
-        if (ply > 0 && !checkers && searched > 0 && best > -MATE_BOUND) {
+        if (ply > 0 && !checkers && searched > 0 && best > -MATE_BOUND && alpha < MATE_BOUND) {
             const bool checks = special_move(move) || plain_move_gives_check(side, move);
             if (quiet && !checks) {
                 if ((depth <= LATE_MOVE_DEPTH &&
