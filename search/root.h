@@ -18,6 +18,18 @@ enum SearchStyle : int { STYLE_CLASSIC, STYLE_SELECTIVE };
 // raised the score) and returns the score from side's view.
 int search_root(SearchStyle style, Side side, int depth, Bitboard checkers, int previous_score);
 
+// Whether another iteration should start elapsed_ms into the computation, by the soft
+// limit of the style: the classic one starts none after half the allotment, the
+// selective one weighs the best move's stability and the score's drops.
+bool wants_another_iteration(SearchStyle style, uint32_t elapsed_ms);
+
+// Empties what a style remembers between computations (tables, killers, history): a new
+// game, a change of style.
+void clear_style_state();
+
+// A move was committed to the game: each style's memory moves on by one move.
+void age_style_state();
+
 // A root score this far below the previous iteration's buys extra time; recovering to
 // within the second margin gives it back.
 constexpr int TROUBLE_MARGIN = 40;

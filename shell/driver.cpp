@@ -108,8 +108,7 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         if (search.abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
         if (stop_at_mate && d >= MATE_SCORE - score) break;
-        // An iteration started after half the allotment would rarely finish in time.
-        if ((uint64_t)elapsed > (uint64_t)(search.time_allotment / 2)) break;
+        if (!wants_another_iteration(settings.style, elapsed)) break;
     }
     if (search.pv_moves[0][0] == NO_MOVE) {
         // No depth was searched, or the first was stopped before its first move: play

@@ -7,6 +7,8 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "search/control.h"
+#include "search/root.h"
+#include "shell/settings.h"
 
 int announce_game_end = 1;
 
@@ -18,7 +20,7 @@ int commit_silently(Move move) {
     int code = play_move(move);
     if (code < 0) return code;
     if (book_active) prune_book(move);
-    age_search_tables();
+    age_style_state();
     return code;
 }
 

@@ -18,8 +18,8 @@
 
 static void print_usage() {
     printf(
-        "Usage: quorvane [-sd DEPTH [FEN]]\n"
-        "       quorvane --uci\n"
+        "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective]\n"
+        "       quorvane --uci [--search classic|selective]\n"
         "       quorvane --help | --version\n"
         "\n"
         "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
@@ -28,6 +28,9 @@ static void print_usage() {
         "  -sd DEPTH [FEN]  analysis: no clock limit, search to DEPTH plies, from FEN\n"
         "                   (one quoted argument) in force mode until \"go\"\n"
         "  --uci            speak the UCI protocol instead of xboard's\n"
+        "  --search STYLE   classic (the default): a full-width search, pruned only by\n"
+        "                   the null move; selective: a search that reduces and prunes\n"
+        "                   the moves unlikely to matter, and so sees deeper\n"
         "  --help           this text\n"
         "  --version        the engine's name and version\n"
         "Other arguments are ignored.\n"
@@ -47,6 +50,10 @@ static void print_usage() {
 }
 
 int main(int argc, char** argv) {
+    if (!take_style_argument(argc, argv)) {
+        fprintf(stderr, "quorvane: --search takes classic or selective\n");
+        return 2;
+    }
     if (argc > 1 && strcmp(argv[1], "--help") == 0) {
         print_usage();
         return 0;

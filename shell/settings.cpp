@@ -53,6 +53,21 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
     return OPTION_BOOK_CHANGED;
 }
 
+const char* const kStyleNames[] = {"classic", "selective", nullptr};
+
+OptionResult set_style(const char* value, char* message, size_t size) {
+    for (int i = 0; kStyleNames[i]; i++) {
+        if (!same_text(value, kStyleNames[i])) continue;
+        // The tables hold what the other style searched: a style starts from nothing,
+        // as in a fresh session.
+        if (settings.style != (SearchStyle)i) clear_style_state();
+        settings.style = (SearchStyle)i;
+        return OPTION_SET;
+    }
+    snprintf(message, size, "Search takes classic or selective, not \"%s\"", value);
+    return OPTION_REFUSED;
+}
+
 }  // namespace
 
 EngineSettings settings = default_settings();
@@ -75,6 +90,7 @@ const EngineOption engine_options[] = {
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
+    {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
@@ -88,6 +104,19 @@ bool same_text(const char* a, const char* b) {
     for (; *a && *b; a++, b++)
         if (tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
     return *a == *b;
+}
+
+bool take_style_argument(int& argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--search") != 0) continue;
+        char message[128];
+        if (i + 1 >= argc || set_style(argv[i + 1], message, sizeof message) != OPTION_SET)
+            return false;
+        for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
+        argc -= 2;
+        i--;
+    }
+    return true;
 }
 
 int check_value(const char* text) {

@@ -55,5 +55,9 @@ const EngineOption* find_option(const char* name);
 // Whether two texts are equal when letter case is ignored.
 bool same_text(const char* a, const char* b);
 
+// Takes every "--search classic|selective" pair out of the arguments, wherever it
+// stands, and sets the style it names; false when the word after it names no style.
+bool take_style_argument(int& argc, char** argv);
+
 // A check option's value: 1 for "true" or "1", 0 for "false" or "0", -1 otherwise.
 int check_value(const char* text);

@@ -300,7 +300,7 @@ void on_setoption(int first) {
 }
 
 void on_ucinewgame() {
-    clear_search_state();
+    clear_style_state();
     load_book();
     print_book_state();
     snprintf(position_line, sizeof position_line, "position startpos");
