@@ -19,6 +19,7 @@
 int engine_side = -1;
 int max_depth = DEFAULT_MAX_DEPTH;
 int time_left = DEFAULT_TIME_LEFT;
+bool clock_reported = false;
 int level_moves = 0;
 int level_increment_ms = 0;
 int move_time_ms = 0;
@@ -261,7 +262,7 @@ LineResult on_st(char* arg) {
     return LINE_DONE;
 }
 LineResult on_time(char* arg) {
-    sscanf(arg, "%d", &time_left);
+    if (sscanf(arg, "%d", &time_left) == 1) clock_reported = true;
     return LINE_DONE;
 }
 LineResult on_level(char* arg) {

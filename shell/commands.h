@@ -4,9 +4,12 @@
 #include <cstdio>
 #include "board/types.h"
 
-extern int engine_side;         // side the engine plays; -1 is force mode
-extern int max_depth;           // iteration depth limit
-extern int time_left;           // the engine's clock, centiseconds
+extern int engine_side;  // side the engine plays; -1 is force mode
+extern int max_depth;    // iteration depth limit
+extern int time_left;    // the engine's clock, centiseconds
+// Whether the interface ever reported the clock with "time"; until then time_left is
+// only the default the engine assumes.
+extern bool clock_reported;
 extern int level_moves;         // moves per control; 0 or less: the whole game
 extern int level_increment_ms;  // added per move
 extern int move_time_ms;        // fixed time per move ("st"); 0: the clock decides

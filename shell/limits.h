@@ -15,6 +15,10 @@ struct SearchLimits {
     bool has_clock;
     int64_t clock_ms;
     int64_t increment_ms;  // added to the clock after each move
+    // The clock is one the engine assumed, the interface never having reported one: it
+    // never runs down, and an interface that keeps no clock may still give up on a move
+    // that takes much longer than the usual one.
+    bool clock_assumed;
     // Moves until the clock is next filled, this one included; 0: the clock covers the
     // rest of the game.
     int moves_to_go;

@@ -11,6 +11,10 @@ constexpr int64_t MOVE_TIME_RESERVE_PART = 10;
 // The hard limit in tenths of the clock: more with an increment to rely on.
 constexpr int64_t HARD_TENTHS_WITH_INCREMENT = 3;
 constexpr int64_t HARD_TENTHS_WITHOUT = 2;
+// On an assumed clock a move may take at most this many times the planned time: an
+// interface that sends no clock (gnome-chess) gives up on an engine silent for 30 s,
+// while the plan on the default five minutes is under 10 s a move.
+constexpr int64_t ASSUMED_CLOCK_HARD_FACTOR = 2;
 
 int64_t at_least_one(int64_t ms) { return ms < 1 ? 1 : ms; }
 
@@ -34,6 +38,8 @@ TimeBudget plan_time(const SearchLimits& limits, int64_t overhead_ms) {
             limits.increment_ms != 0 ? HARD_TENTHS_WITH_INCREMENT : HARD_TENTHS_WITHOUT;
         budget.hard_ms = clock * tenths / 10;
     }
+    if (limits.clock_assumed && budget.hard_ms > ASSUMED_CLOCK_HARD_FACTOR * budget.soft_ms)
+        budget.hard_ms = ASSUMED_CLOCK_HARD_FACTOR * budget.soft_ms;
     if (limits.has_clock) {
         // Never plan past the clock less its reserve; with almost nothing left, the first
         // depths still give a move.

@@ -25,5 +25,6 @@ struct TimeBudget {
 // once, less a tenth and the overhead, so the interface never sees it overrun; with a
 // clock, the soft limit is the clock spread over the moves to go plus the increment, the
 // hard limit 30 % of the clock with an increment to rely on and 20 % without. Neither
-// goes past the clock less the overhead, nor below 1 ms.
+// goes past the clock less the overhead, nor below 1 ms. On a clock the engine only
+// assumed, the hard limit is at most twice the soft one.
 TimeBudget plan_time(const SearchLimits& limits, int64_t overhead_ms);

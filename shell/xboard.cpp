@@ -120,6 +120,7 @@ SearchLimits xboard_limits(bool ponder) {
     SearchLimits limits = no_limits();
     limits.has_clock = true;
     limits.clock_ms = (int64_t)time_left * 10;
+    limits.clock_assumed = !clock_reported;
     limits.increment_ms = level_increment_ms;
     if (level_moves > 0) {
         const int moves_played = (board.game_counter >> 1) & 1023;

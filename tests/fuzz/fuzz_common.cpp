@@ -48,6 +48,7 @@ void fuzz_new_game() {
     engine_side = -1;
     max_depth = DEFAULT_MAX_DEPTH;
     time_left = DEFAULT_TIME_LEFT;
+    clock_reported = false;
     level_moves = 0;
     level_increment_ms = 0;
     settings = default_settings();

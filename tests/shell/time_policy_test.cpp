@@ -22,6 +22,11 @@ SearchLimits fixed_time_only(int64_t move_time_ms) {
     return limits;
 }
 
+SearchLimits assumed(SearchLimits limits) {
+    limits.clock_assumed = true;
+    return limits;
+}
+
 struct PolicyCase {
     const char* name;
     SearchLimits limits;
@@ -49,6 +54,9 @@ const PolicyCase kPolicyCases[] = {
     {"almost nothing left: still a first depth", timed(30, 0, 0, 0), 1, 1},
     {"an overstepped clock counts as empty", timed(-500, 0, 0, 0), 1, 1},
     {"a fifth of 200 ms as the limit, 200 / 32 planned", timed(200, 0, 0, 0), 6, 40},
+    // No clock from the interface: the default five minutes, a move at most twice its plan.
+    {"assumed clock", assumed(timed(300000, 0, 0, 0)), 300000 / 32, 2 * (300000 / 32)},
+    {"assumed clock, fixed time", assumed(timed(300000, 0, 0, 1000)), 870, 870},
 };
 
 TEST(TimePolicy, SoftAndHardLimitsOfEachControl) {
