@@ -64,6 +64,7 @@ class Engine:
         self._err = queue.Queue()
         self._out_done = False
         self._err_lines = []
+        self._pings = 0
         self._threads = [
             threading.Thread(target=_pump, args=(self.proc.stdout, self._out), daemon=True),
             threading.Thread(target=_pump, args=(self.proc.stderr, self._err), daemon=True),
@@ -159,10 +160,13 @@ class Engine:
         return lines
 
     def sync(self, timeout=None):
-        """Sends "xboard" and returns every line printed before its feature line: a
-        marker that all earlier lines have been handled, without sleeping."""
+        """Returns every line printed before the engine has handled all earlier lines,
+        without sleeping. "xboard" changes nothing but, like most commands, ends a
+        running search; the ping after it is then answered at once."""
+        self._pings += 1
         self.send("xboard")
-        lines = self.read_until("feature ", timeout)
+        self.send("ping %d" % self._pings)
+        lines = self.read_until("pong %d" % self._pings, timeout)
         return lines[:-1]
 
     def rest_of_output(self, timeout=None):
