@@ -222,6 +222,10 @@ class Engine:
     def close(self):
         self.close_stdin()
         self.kill()
+        # The readers end at the dead process's end of output; a stream closed under a
+        # reader still in readline would raise in its thread.
+        for t in self._threads:
+            t.join(timeout=2)
         for stream in (self.proc.stdout, self.proc.stderr):
             try:
                 stream.close()
