@@ -171,6 +171,29 @@ class CommandTable(unittest.TestCase):
         self.assertEqual(self.e.wait(timeout=60), 0)
 
 
+# Version 1's colour commands: the side to move, and the engine plays the other side.
+# (lines after "new" and "force", the engine's move expected: the ranks its from-square
+# may be on, or None for no move).
+COLOURS = [
+    (["white", "e2e4"], "78"),  # the engine plays black and answers
+    (["black", "go"], "78"),  # black to move in the initial position; go plays it
+    (["black", "white", "e2e4"], "78"),
+    (["black"], None),  # the engine plays white, black is to move: it waits
+]
+
+
+class Colours(unittest.TestCase):
+    def test_white_and_black(self):
+        for lines, ranks in COLOURS:
+            with self.subTest(" ".join(lines)), Engine(ENGINE) as e:
+                for line in ["new", "force", "sd 1"] + lines:
+                    e.send(line)
+                if ranks is None:
+                    self.assertEqual(e.sync(), [])
+                else:
+                    self.assertIn(think(e)[-1][6], ranks)
+
+
 class CommandLine(unittest.TestCase):
     def test_depth_and_position(self):
         with Engine(ENGINE, args=["-sd", "2", QUIET]) as e:

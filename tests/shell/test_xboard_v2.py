@@ -85,6 +85,36 @@ class Features(unittest.TestCase):
             c.close()
 
 
+# Version-2 lines that are no move: (line, the lines answered). Clients send some of
+# them unasked; an Error line would fail them.
+V2_LINES = [
+    ("hello", ["Error (unknown command): hello"]),
+    ("?x", ["Error (unknown command): ?x"]),
+    ("cores 4", []),
+    ("memory 64", []),
+    ("egtpath syzygy /tmp", []),
+    ("nps 1000", []),
+    ("exclude e2e4", []),
+    ("setscore 20 3", []),
+    ("option OwnBook=0", []),
+    ("option NoSuchOption=1", ["Error (no such option): NoSuchOption"]),
+    ("black", []),  # colors=0: the colour commands change nothing now
+    ("e2e4", []),  # still white to move, so legal, and force mode: no answer
+]
+
+
+class Lines(unittest.TestCase):
+    def test_answers_to_lines_that_are_no_move(self):
+        c = Conversation()
+        try:
+            c.send("new", "force")
+            for line, answer in V2_LINES:
+                c.send(line)
+                self.assertEqual(c.ping(), answer, line)
+        finally:
+            c.close()
+
+
 class Ping(unittest.TestCase):
     def setUp(self):
         self.c = Conversation()
@@ -295,6 +325,25 @@ class Analysis(unittest.TestCase):
         self.assertEqual(c.ping()[-1:], ["Hint: a1a8"])
         c.send("exit")
 
+    def test_depth_limit_waits_until_exit(self):
+        # A client asks for a depth beyond the game's sd: the analysis reaches it, and
+        # the game's next move is bounded again.
+        c = self.c
+        c.send("new", "force", "sd 2", "analyze")
+        c.e.read_until(lambda l: THINKING.match(l) and int(THINKING.match(l).group(1)) >= 5)
+        c.send("exit")
+        self.assertFalse(any(V2_MOVE.match(l) for l in c.ping()))
+        c.send("go")
+        lines, _ = c.move()
+        self.assertEqual(max(int(m.group(1)) for m in thinking(lines)), 2)
+
+    def test_mate_in_one_keeps_iterating(self):
+        c = self.c
+        c.send("force", "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "analyze")
+        lines = c.e.read_until(lambda l: THINKING.match(l) and int(THINKING.match(l).group(1)) >= 6)
+        self.assertTrue(all(m.group(2) == "100001" for m in thinking(lines)), lines)
+        c.send("exit")
+
     def test_empty_board_stops_the_analysis(self):
         c = self.c
         c.send("new", "post", "analyze")
@@ -364,6 +413,23 @@ class Pondering(unittest.TestCase):
             # Material first, then the mate the opponent has: mated in 2 moves.
             self.assertTrue(scores[0] < -1500 and scores[-1] == -100002, scores)
             c.send("easy")
+        finally:
+            c.close()
+
+
+    def test_hint_leaves_the_ponder_search_running(self):
+        c = Conversation()
+        try:
+            c.send("new", "hard", "st 1", "e2e4")
+            c.move()
+            before = c.e.read_until(lambda l: THINKING.match(l) and THINKING.match(l).group(1) == "5")
+            c.send("hint")
+            # The same search goes on: its depths continue instead of starting again.
+            after = c.e.read_until(lambda l: THINKING.match(l) is not None, timeout=30)
+            self.assertGreaterEqual(int(THINKING.match(after[-1]).group(1)), 5, after)
+            self.assertTrue(all(l.startswith("Hint: ") for l in after[:-1]), after)
+            c.send("d2d4")  # and the engine still answers the next move
+            c.move()
         finally:
             c.close()
 
