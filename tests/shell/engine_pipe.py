@@ -2,15 +2,16 @@
 
 Every wait has a timeout, so a hung engine fails the test instead of hanging CI.
 
-    from engine_pipe import Engine, run_engine
+    from engine_pipe import Engine, expect, run_engine
 
     with Engine(engine_path) as e:            # fresh empty working directory
-        e.send("xboard")
+        e.send("ping 1")
         line = e.read_line()                   # one stdout line, line end stripped
+        expect(line == "pong 1", "ping answered: %r" % line)
         e.send("quit")
         status = e.wait()                      # exit status
 
-    status, out, err = run_engine(engine_path, b"xboard\nquit\n")
+    status, out, err = run_engine(engine_path, b"ping 1\nquit\n")
 
 Lines are read as bytes and decoded as Latin-1, so any byte the engine echoes back
 survives the round trip unchanged.
@@ -240,6 +241,12 @@ class Engine:
     def __exit__(self, *exc):
         self.close()
         return False
+
+
+def expect(cond, message):
+    """Fails the case with `message` unless cond holds."""
+    if not cond:
+        raise EngineError(message)
 
 
 def run_engine(engine, data, args=(), cwd=None, timeout=DEFAULT_TIMEOUT):

@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, EngineError, expect, run_cases  # noqa: E402
 
 MOVE_LINE = re.compile(r"^move (\S+)$")
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (-?\d+) "
@@ -63,11 +63,6 @@ def start(engine, book):
     e.send("sd 3")
     e.send("post")
     return e
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 def case_white_game(engine):

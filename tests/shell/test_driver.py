@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
 MOVE_LINE = re.compile(r"^move (\S+)$")
 # depth (%2d), score (%5d), centiseconds (%6d), nodes (%9llu), two blanks, the PV moves
@@ -29,11 +29,6 @@ KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (-?\d
 BACK_RANK_MATE = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"
 # Black to move is already mated (the same mate, played).
 BLACK_MATED = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 def posting(engine):

@@ -10,7 +10,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
 MOVE = re.compile(r"^move ([a-h][1-8][a-h][1-8][nbrq]?)$")
 
@@ -25,11 +25,6 @@ SEQUENCES = [
 # The interface's answer to the engine's first move, by the engine's colour: legal after
 # any first move of the engine's.
 REPLY = {"b": "d2d4", "w": "e7e5"}
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 def only_a_move(e, name):

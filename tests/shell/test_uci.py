@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
 INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+)( lowerbound)? time (\d+) "
                   r"nodes (\d+) nps (\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)$")
@@ -39,11 +39,6 @@ IDENTITY = [
     "option name BookFile type string default quorvanebook.pgn",
     "uciok",
 ]
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 def start(engine, args=(), book=None):
