@@ -31,10 +31,10 @@ DATA_FILES = ("share/quorvane/quorvanebook.pgn", "share/man/man6/quorvane.6",
 # What the package may need at run time: the C and C++ runtime libraries only.
 RUNTIME_PACKAGES = re.compile(r"^(libc6|libstdc\+\+6|libgcc-s1|libgcc1)\b")
 # The engine's move line and its statistics line; a book move is found without a node.
-MOVE_LINE = re.compile(r"^1\. \.\.\. (\S+)$")
+MOVE_LINE = re.compile(r"^move (\S+)$")
 BOOK_KIBITZ = re.compile(r"^kibitz W: 0 Nodes: 0 ")
-# A move line as xboard reads it from an engine: "move e2e4", or numbered ("1. ... e2e4").
-ENGINE_MOVE = re.compile(r"^(?:move \S+|\d+\. \.\.\. \S+)\s*$")
+# A move line as xboard reads it from an engine.
+ENGINE_MOVE = re.compile(r"^move \S+\s*$")
 
 failures = []
 
@@ -83,8 +83,8 @@ def book_white_first_moves(book):
 
 def first_move_from_book(engine, cwd, no_installed_book=False):
     """Starts the engine over pipes in cwd, lets it play white; its move text when that
-    move came from the book, else None."""
-    done = subprocess.run([engine], input=b"xboard\nnew\ngo\nquit\n", cwd=cwd,
+    move came from the book (its statistics line, asked for by post, says so), else None."""
+    done = subprocess.run([engine], input=b"xboard\nnew\npost\ngo\nquit\n", cwd=cwd,
                           env=engine_env(no_installed_book), stdout=subprocess.PIPE, timeout=60)
     lines = done.stdout.decode("latin-1").splitlines()
     for i, line in enumerate(lines):

@@ -16,10 +16,14 @@ namespace {
 
 const bool tables_ready = (init_tables(), true);
 
-const char* const kFeature = "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
+// Every feature in the reply to "protover 2", the options of the table among them, and
+// its only done=1 last.
 const char* const kFeature2 =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"Quorvane 5.2.2 Wv\" done=1\n";
+    "myname=\"Quorvane 5.2.2 Wv\"\n"
+    "feature option=\"OwnBook -check 1\"\n"
+    "feature option=\"BookFile -string quorvanebook.pgn\"\n"
+    "feature done=1\n";
 
 // Makes `text` the whole of standard input.
 void feed(const std::string& text) {
@@ -75,8 +79,8 @@ struct CommandCase {
 };
 
 const CommandCase kCommandCases[] = {
-    {"xboard\n", LINE_DONE, kFeature, kBefore, WHITE},
-    {"xboard\r\n", LINE_DONE, kFeature, kBefore, WHITE},
+    {"xboard\n", LINE_DONE, "", kBefore, WHITE},  // everything is said after protover
+    {"xboard\r\n", LINE_DONE, "", kBefore, WHITE},
     {"quit\n", LINE_QUIT, "", kBefore, WHITE},
     {"", LINE_QUIT, "", kBefore, WHITE},  // end of input acts as quit
     {"force\n", LINE_DONE, "", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
@@ -113,16 +117,24 @@ const CommandCase kCommandCases[] = {
     {"random\n", LINE_DONE, "", kBefore, WHITE},
     {"rating 2000 1800\n", LINE_DONE, "", kBefore, WHITE},
     {"name Somebody\n", LINE_DONE, "", kBefore, WHITE},
-    {"hello\n", LINE_DONE, "UNKNOWN COMMAND: hello\n\n", kBefore, WHITE},
+    {"hello\n", LINE_DONE, "UNKNOWN COMMAND: hello\n", kBefore, WHITE},
     {"ping 1\n", LINE_DONE, "pong 1\n", kBefore, WHITE},
     {"remove\n", LINE_DONE, "Error (cannot undo): remove\n", kBefore, WHITE},
     {"?\n", LINE_DONE, "", kBefore, WHITE},
-    {".\n", LINE_DONE, "UNKNOWN COMMAND: .\n\n", kBefore, WHITE},  // only a command in analysis
-    {"?x\n", LINE_DONE, "UNKNOWN COMMAND: ?x\n\n", kBefore, WHITE},
-    {"hello\r\n", LINE_DONE, "UNKNOWN COMMAND: hello\r\n\n", kBefore, WHITE},
-    {"\n", LINE_DONE, "UNKNOWN COMMAND: \n\n", kBefore, WHITE},
+    {".\n", LINE_DONE, "UNKNOWN COMMAND: .\n", kBefore, WHITE},  // only a command in analysis
+    {"?x\n", LINE_DONE, "UNKNOWN COMMAND: ?x\n", kBefore, WHITE},
+    {"hello\r\n", LINE_DONE, "UNKNOWN COMMAND: hello\n", kBefore, WHITE},
+    {"\n", LINE_DONE, "UNKNOWN COMMAND: \n", kBefore, WHITE},
     {"e2e4\n", LINE_MAY_PONDER, "", kBefore, BLACK},
-    {"e2e5\n", LINE_DONE, "UNKNOWN COMMAND: e2e5\n\n", kBefore, WHITE},
+    {"e2e5\n", LINE_DONE, "UNKNOWN COMMAND: e2e5\n", kBefore, WHITE},
+    // Version 1's colours: the side to move, and the engine plays the other one.
+    {"white\n", LINE_DONE, "", {BLACK, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"black\n", LINE_DONE, "", {WHITE, 32, 30000, 7, 3, 2, 2}, BLACK},
+    // Sent by clients whether offered or not: taken without an error line.
+    {"cores 4\n", LINE_DONE, "", kBefore, WHITE},
+    {"memory 64\n", LINE_DONE, "", kBefore, WHITE},
+    {"egtpath syzygy /tmp\n", LINE_DONE, "", kBefore, WHITE},
+    {"nps 1000\n", LINE_DONE, "", kBefore, WHITE},
     {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n", LINE_DONE, "", kBefore, BLACK},
     // A refused position leaves force mode behind.
     {"setboard junk\n",
@@ -170,7 +182,7 @@ TEST(ReadCommand, LongLineIsRefusedWhole) {
     EXPECT_EQ(printed, "Error (line too long): " + std::string(LINE_BUFFER - 2, 'x') + "\n");
     // A line of exactly the longest length is still one line.
     EXPECT_EQ(command(&printed), LINE_DONE);
-    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(LINE_BUFFER - 2, 'y') + "\n\n");
+    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(LINE_BUFFER - 2, 'y') + "\n");
     EXPECT_EQ(command(&printed), LINE_QUIT);
 }
 

@@ -10,9 +10,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, EngineError, expect, run_cases  # noqa: E402
 
-MOVE_LINE = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
+MOVE_LINE = re.compile(r"^move (\S+)$")
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (-?\d+) "
                     r"cs: (\d+) knps: (\d+)$")
 THINKING = re.compile(r"^[ \d]\d [ -]*-?\d+ +\d+ +\d+  ")
@@ -29,8 +29,8 @@ SIXTEEN_PLIES = ("e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d3 d7d6 e1g1 e8g8 h2
 class Move:
     """The engine's move with the lines that came with it."""
 
-    def __init__(self, number, text, thinking, kibitz):
-        self.number, self.text, self.thinking, self.kibitz = number, text, thinking, kibitz
+    def __init__(self, text, thinking, kibitz):
+        self.text, self.thinking, self.kibitz = text, thinking, kibitz
 
     @property
     def from_book(self):
@@ -41,7 +41,7 @@ class Move:
 def engine_move(e):
     """Reads up to the engine's move line and its kibitz line."""
     lines = e.read_until(lambda l: MOVE_LINE.match(l) is not None, timeout=60)
-    number, text = MOVE_LINE.match(lines[-1]).groups()
+    text = MOVE_LINE.match(lines[-1]).group(1)
     thinking = [l for l in lines[:-1] if THINKING.match(l)]
     blank = e.read_line()
     if blank != "":
@@ -49,23 +49,20 @@ def engine_move(e):
     kibitz = KIBITZ.match(e.read_line())
     if not kibitz:
         raise EngineError("no kibitz line after the move")
-    return Move(int(number), text, thinking, tuple(int(x) for x in kibitz.groups()))
+    return Move(text, thinking, tuple(int(x) for x in kibitz.groups()))
 
 
 def start(engine, book):
     """An engine with the book file in its directory, read again by "new"; searches kept
-    shallow so that an out-of-book move comes quickly."""
+    shallow so that an out-of-book move comes quickly, and posted: the thinking and
+    statistics lines tell a book move from a searched one."""
     e = Engine(engine)
     if book is not None:
         e.write_file("quorvanebook.pgn", book)
     e.send("new")
     e.send("sd 3")
+    e.send("post")
     return e
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 def case_white_game(engine):
@@ -74,12 +71,11 @@ def case_white_game(engine):
         with start(engine, book) as e:
             e.send("go")
             m = engine_move(e)
-            expect((m.number, m.text) == (1, "e2e4") and m.from_book, "book e4: %r" % vars(m))
+            expect(m.text == "e2e4" and m.from_book, "book e4: %r" % vars(m))
             # W, Nodes, QNodes, Evals, and no time measured: cs and knps.
             expect(m.kibitz == (0, 0, 0, 0, 0, 0), "book kibitz %r" % (m.kibitz,))
             e.send(answer)
             m = engine_move(e)
-            expect(m.number == 2, "move number %d" % m.number)
             if follows:
                 expect(m.text == "g1f3" and m.from_book, "book Nf3 after e5: %r" % vars(m))
             else:
@@ -91,7 +87,7 @@ def case_black_game(engine):
     with start(engine, book) as e:
         e.send("e2e4")
         m = engine_move(e)
-        expect((m.number, m.text) == (1, "e7e5") and m.from_book, "book e5: %r" % vars(m))
+        expect(m.text == "e7e5" and m.from_book, "book e5: %r" % vars(m))
         e.send("g1f3")
         m = engine_move(e)
         expect(not m.from_book and m.thinking, "game ends with Nf3, search: %r" % vars(m))
@@ -128,11 +124,11 @@ def case_sixteen_moves(engine):
         e.send("go")
         for i in range(16):
             m = engine_move(e)
-            expect((m.number, m.text) == (i + 1, SIXTEEN_PLIES[2 * i]) and m.from_book,
+            expect(m.text == SIXTEEN_PLIES[2 * i] and m.from_book,
                    "book ply %d: %r" % (2 * i, vars(m)))
             e.send(SIXTEEN_PLIES[2 * i + 1])
         m = engine_move(e)
-        expect(m.number == 17 and not m.from_book, "dropped after 32 plies: %r" % vars(m))
+        expect(not m.from_book, "dropped after 32 plies: %r" % vars(m))
 
 
 def case_setboard(engine):
@@ -151,13 +147,14 @@ def case_setboard(engine):
 def case_missing_file(engine):
     with Engine(engine) as e:
         e.send("sd 3")
+        e.send("post")
         e.send("e2e4")  # the engine plays black at start-up
         m = engine_move(e)
-        expect(m.number == 1 and not m.from_book, "no book, black searches: %r" % vars(m))
+        expect(not m.from_book, "no book, black searches: %r" % vars(m))
         e.send("new")
         e.send("d2d4")  # and again after "new"
         m = engine_move(e)
-        expect(m.number == 1 and not m.from_book, "after new: %r" % vars(m))
+        expect(not m.from_book, "after new: %r" % vars(m))
 
 
 def case_broken_book_text(engine):
@@ -166,6 +163,7 @@ def case_broken_book_text(engine):
     with Engine(engine) as e:
         e.write_file("quorvanebook.pgn", book)
         e.send("new")
+        e.send("post")
         lines = e.sync()
         expect("UNKNOWN COMMAND: Zz9" in lines, "bad book move answered: %r" % lines)
         e.send("go")

@@ -9,17 +9,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
 XBOARD_NUL = "Error (NUL byte in line): line ignored"
 XBOARD_LONG = "Error (line too long): "
 UCI_NUL = "info string line holding a NUL byte ignored"
 UCI_LONG = "info string line longer than 16382 characters ignored"
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 # Each: the bytes of one physical line (its line end added), the one answer it must get.
