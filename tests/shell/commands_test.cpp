@@ -18,8 +18,8 @@ const bool tables_ready = (init_tables(), true);
 
 const char* const kFeature = "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
 const char* const kFeature2 =
-    "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"Quorvane 5.2.2 Wv\" done=1\n";
+    "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 memory=1 "
+    "exclude=1 nps=1 myname=\"Quorvane 5.2.2 Wv\" done=1\n";
 
 // Makes `text` the whole of standard input.
 void feed(const std::string& text) {

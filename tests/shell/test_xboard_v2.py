@@ -18,6 +18,7 @@ from engine_pipe import Engine  # noqa: E402
 ENGINE = None
 V1_FEATURE = 'feature setboard=1 myname="Quorvane 5.2.2 Wv" colors=0 done=1'
 V2_FEATURE = ('feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 '
+              'memory=1 exclude=1 nps=1 '
               'myname="Quorvane 5.2.2 Wv" done=1')
 THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ((?:[a-h][1-8][a-h][1-8][nbrq]? )+)$")
 V1_MOVE = re.compile(r"^\d+\. \.\.\. ([a-h][1-8][a-h][1-8][nbrq]?)$")
