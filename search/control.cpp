@@ -32,6 +32,7 @@ void start_search_counters() {
     search.qnode_count = 0;
     eval_count = 0;
     search.abort_search = 0;
+    search.selective_depth = 0;
 }
 
 uint64_t clock_ms() {

@@ -20,6 +20,7 @@ struct SearchState {
     uint64_t node_count;   // main-search nodes of this computation
     uint64_t qnode_count;  // moves made in the capture-only search
     int abort_search;      // set by the poll: unwind the whole search at once
+    int selective_depth;   // the deepest ply a node of the computation stood at
     // Limits, set before the computation.
     int time_extension;  // lets the search run past the allotment to the hard limit
     uint64_t search_start_ms;
@@ -79,6 +80,11 @@ void age_search_tables();
 void clear_search_state();
 // A computation starts: its node and evaluation counts from zero, no abort pending.
 void start_search_counters();
+
+// A node of the tree stands at ply: the computation's selective depth reaches it.
+inline void note_ply(int ply) {
+    if (ply > search.selective_depth) search.selective_depth = ply;
+}
 
 // Wall-clock time in milliseconds; only differences are used.
 uint64_t clock_ms();

@@ -42,6 +42,7 @@ namespace {
 
 // The capture search at a node that does not fail high on material alone.
 int search_node(Side side, int ply, Bitboard checkers, int alpha, int beta) {
+    note_ply(ply);
     const MoveUndo undo = undo_record();
     const int32_t saved_material = undo.material_balance;
     const int material = side == WHITE ? saved_material : -saved_material;

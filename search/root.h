@@ -3,6 +3,8 @@
 // root's first score may buy. The node searches call the root duties below at ply 0 and
 // nowhere else.
 #pragma once
+#include <cstddef>
+
 #include "board/types.h"
 #include "search/control.h"
 #include "search/tree_rules.h"
@@ -22,6 +24,38 @@ int search_root(SearchStyle style, Side side, int depth, Bitboard checkers, int 
 // limit of the style: the classic one starts none after half the allotment, the
 // selective one weighs the best move's stability and the score's drops.
 bool wants_another_iteration(SearchStyle style, uint32_t elapsed_ms);
+
+// A further line of the same iteration, searched after the ones before it were taken out
+// of the root's moves by the move filter: as search_root, previous_score being this
+// line's score at the last depth, but the iteration's own records (its first score's
+// time extension, the selective style's stability of the best move) stay those of the
+// first line.
+int search_root_line(SearchStyle style, Side side, int depth, Bitboard checkers,
+                     int previous_score);
+
+// The table memory the interface may ask for, in MiB, and the default.
+constexpr int SMALLEST_HASH_MIB = 1;
+constexpr int LARGEST_HASH_MIB = 4096;
+constexpr int DEFAULT_HASH_MIB = 48;
+
+// What sizing the tables did.
+enum TableSizing : int {
+    TABLES_SIZED,       // done (tables of a new size start empty)
+    TABLES_TOO_LARGE,   // more than the machine's memory allows; the old tables stay
+    TABLES_NOT_MAPPED,  // the system refused the memory; the old tables stay
+};
+
+// Sizes both styles' tables for `mib` MiB, each by its own rule (the classic pair as
+// classic_table_bits says, the selective table as selective_table_bits), and keeps the
+// pages of the style in use resident while the other style's go back to the system.
+// Never called during a search.
+TableSizing size_style_tables(SearchStyle style, int mib);
+
+// Bytes of the style's tables as mapped now.
+size_t style_table_bytes(SearchStyle style);
+
+// Per mille of the style's table holding entries (the classic style's score table).
+int style_table_fill(SearchStyle style);
 
 // Empties what a style remembers between computations (tables, killers, history): a new
 // game, a change of style.

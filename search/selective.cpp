@@ -149,6 +149,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.qnode_count++;
+    note_ply(ply);
     if (poll_stops(search.qnode_count, false)) return 0;
 
     const uint64_t key = history_key(side);
@@ -284,6 +285,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.node_count++;
+    note_ply(ply);
     if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
 
     const bool pv = beta - alpha > 1;
@@ -444,6 +446,12 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
         age_selective_table();
         iterations = IterationHistory{NO_MOVE, 0, 0, 0};
     }
+    const int score = selective_line(side, depth, checkers, previous_score);
+    note_iteration(depth, score);
+    return score;
+}
+
+int selective_line(Side side, int depth, Bitboard checkers, int previous_score) {
     int delta = ASPIRATION_WINDOW;
     int alpha = -MATE_SCORE, beta = MATE_SCORE;
     if (depth >= ASPIRATION_MIN_DEPTH && std::abs(previous_score) < MATE_BOUND) {
@@ -467,7 +475,6 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
         }
         delta += delta / 2;
     }
-    note_iteration(depth, score);
     return score;
 }
 

@@ -21,6 +21,10 @@ int selective_static_eval(Side side);
 // the root's progress (root_move_current, root_moves_started) up to date.
 int selective_iteration(Side side, int depth, Bitboard checkers, int previous_score);
 
+// The same search of one line without the iteration's records: a further line of an
+// iteration whose first line selective_iteration searched.
+int selective_line(Side side, int depth, Bitboard checkers, int previous_score);
+
 // Whether the driver should start another iteration, elapsed_ms into the computation:
 // the soft limit, a share of search.time_allotment that shrinks while the best move
 // stays the same and grows when it changes or the score falls.

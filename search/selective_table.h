@@ -1,8 +1,11 @@
 // The selective search's transposition table: one entry per position, found by the key
 // of the position with the side to move, holding the best move, a score with its bound,
 // the depth it was searched to, the static score and the computation that wrote it.
-// Static storage, so nothing is allocated while playing.
+// Mapped when its size is chosen (at start-up, or when the interface sets it), so nothing
+// is allocated while playing.
 #pragma once
+#include <cstddef>
+
 #include "board/types.h"
 #include "search/control.h"
 
@@ -12,10 +15,11 @@ constexpr int BOUND_UPPER = 1;  // the search failed low: the score is at most t
 constexpr int BOUND_LOWER = 2;  // it failed high: at least this
 constexpr int BOUND_EXACT = 3;
 
-// 2^21 entries of 16 bytes: 32 MiB, minutes of search before the deep entries start to
-// crowd each other out.
+// By default 2^21 entries of 16 bytes: 32 MiB, minutes of search before the deep entries
+// start to crowd each other out.
 constexpr int SELECTIVE_TABLE_BITS = 21;
-constexpr uint64_t SELECTIVE_INDEX_MASK = (uint64_t(1) << SELECTIVE_TABLE_BITS) - 1;
+// Never fewer entries than this: 1 MiB.
+constexpr int SMALLEST_SELECTIVE_TABLE_BITS = 16;
 
 // Scores beyond this are mates. They are stored as the distance from the node, not from
 // the root, so an entry stays right wherever in the tree it is met again.
@@ -36,7 +40,9 @@ constexpr uint32_t ENTRY_MOVE_FIELD = (1u << 22) - 1;
 constexpr int ENTRY_BOUND_SHIFT = 22;
 constexpr int ENTRY_GENERATION_SHIFT = 24;
 
-extern SelectiveEntry selective_table[SELECTIVE_INDEX_MASK + 1];
+extern SelectiveEntry* selective_table;
+// The index mask of the table as mapped.
+extern uint64_t selective_index_mask;
 // The generation of the running computation, 8 bits.
 extern uint32_t selective_generation;
 
@@ -51,6 +57,25 @@ struct TableHit {
 
 // Empties the table (a new game, a change of style, a benchmark position).
 void clear_selective_table();
+
+// The index bits of the largest table that fits in `mib` MiB (1 MiB gives 2^16 entries,
+// 48 MiB the default 32 MiB), never fewer than SMALLEST_SELECTIVE_TABLE_BITS.
+int selective_table_bits(int mib);
+
+// Bytes of a table of 2^bits entries, and of the table as mapped now.
+size_t selective_bytes_of(int bits);
+size_t selective_table_bytes();
+
+// Maps a new, empty table of 2^bits entries in place of the old one; false, with the
+// old one kept as it was, when the system refuses the memory.
+bool resize_selective_table(int bits);
+
+// Resident: every page supplied now and on every clear (the style in use). Otherwise
+// the pages go back to the system and the table reads as empty until written.
+void keep_selective_table_resident(bool resident);
+
+// Per mille of the table holding an entry, from a sample of its first thousand.
+int selective_table_fill();
 // A new computation: its entries replace those of older ones before their depth counts.
 void age_selective_table();
 
@@ -65,7 +90,7 @@ constexpr int score_from_table(int score, int ply) {
 // Whether the table holds the position of key; fills hit from it. ply is the distance of
 // the node from the root.
 inline bool probe_selective_table(uint64_t key, int ply, TableHit& hit) {
-    const SelectiveEntry& e = selective_table[key & SELECTIVE_INDEX_MASK];
+    const SelectiveEntry& e = selective_table[key & selective_index_mask];
     if ((e.key_depth ^ key) & ~ENTRY_DEPTH_FIELD) return false;
     hit.move = (Move)(e.packed & ENTRY_MOVE_FIELD);
     hit.bound = (e.packed >> ENTRY_BOUND_SHIFT) & 3;
@@ -82,5 +107,5 @@ void store_selective_table(uint64_t key, int ply, Move move, int score, int stat
 
 // Asks the memory for the entry of key ahead of its probe.
 inline __attribute__((always_inline)) void prefetch_selective_entry(uint64_t key) {
-    __builtin_prefetch(&selective_table[key & SELECTIVE_INDEX_MASK]);
+    __builtin_prefetch(&selective_table[key & selective_index_mask]);
 }

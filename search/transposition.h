@@ -1,18 +1,30 @@
 // The two direct-mapped tables of the search: score bounds by position and depth, and
-// best moves by position. Static storage, so zero at start; clear_transposition_tables
-// empties them again (a new game, a benchmark position) by changing the key salt.
+// best moves by position, the move table twice the score table's entries. Mapped at
+// start-up at the default size and again whenever the size is set, so zero at first;
+// clear_transposition_tables empties them again (a new game, a benchmark position) by
+// changing the key salt.
 #pragma once
+#include <cstddef>
+
 #include "board/make_move.h"
 #include "board/tables.h"
 
+// The default size: 2^21 score entries and 2^22 move entries of 8 bytes, 48 MiB.
 constexpr int SCORE_TABLE_BITS = 21;
 constexpr int MOVE_TABLE_BITS = 22;
-extern uint64_t score_table[1 << SCORE_TABLE_BITS];
-extern uint64_t move_table[1 << MOVE_TABLE_BITS];
+// Both tables' entries are a power of two apart from these, never fewer than this.
+constexpr int SMALLEST_SCORE_TABLE_BITS = 15;
+extern uint64_t* score_table;
+extern uint64_t* move_table;
+// Index masks of the tables as mapped.
+extern uint64_t score_index_mask;
+extern uint64_t move_index_mask;
 
 // Entry layouts. Score entries: the score offset into 16 unsigned bits, the bound flag at
-// bit 16, bits 17-20 clear, and the key from bit 21 up. A Move fits in 22 bits, exactly
-// the move table's index width, so the move entry keeps the key from bit 22 up.
+// bit 16, bits 17-20 clear, and the key from bit 21 up. A Move fits in 22 bits, so the
+// move entry keeps the key from bit 22 up. A larger table's index repeats some of the
+// stored key bits; a smaller one's leaves the key bits between its index and the stored
+// ones unchecked, which still leaves 43 bits to tell two positions apart.
 constexpr uint64_t SCORE_INDEX_MASK = (uint64_t(1) << SCORE_TABLE_BITS) - 1;
 constexpr uint64_t MOVE_INDEX_MASK = (uint64_t(1) << MOVE_TABLE_BITS) - 1;
 constexpr int SCORE_OFFSET = 32768;
@@ -30,6 +42,28 @@ extern uint64_t table_salt;
 // Empties both tables, by a new salt.
 void clear_transposition_tables();
 
+// The score table's index bits for a pair that fits in `mib` MiB: the largest power of
+// two whose score table and twice as large move table together take at most that much
+// (1 MiB gives 2^15 and 2^16 entries, 768 KiB; 48 MiB the default 48), and never fewer
+// than SMALLEST_SCORE_TABLE_BITS.
+int classic_table_bits(int mib);
+
+// Bytes of a pair with score_bits index bits, and of the pair as mapped now.
+size_t classic_table_bytes(int score_bits);
+size_t transposition_table_bytes();
+
+// Maps a new, empty pair with score_bits index bits in place of the old one; false, with
+// the old pair kept as it was, when the system refuses the memory.
+bool resize_transposition_tables(int score_bits);
+
+// Resident: every page supplied now, ready for the search (the style in use). Otherwise
+// the pages go back to the system and the tables read as empty until written.
+void keep_transposition_tables_resident(bool resident);
+
+// Per mille of the score table holding an entry written since the last clear, from a
+// sample of its first thousand entries (the clear empties the sample).
+int score_table_fill();
+
 // The score-table key of the pieces' key and flags with side to move at remaining depth
 // (at least 1); score_key is that of the board.
 inline uint64_t score_key_of(uint64_t position_key, int32_t castle_ep_flags, int depth, Side side) {
@@ -46,7 +80,7 @@ inline uint64_t score_key(int depth, Side side) {
 // this key; else 0.
 inline int probe_score_table(uint64_t key, int* score, int* upper_bound) {
     key ^= table_salt;
-    uint64_t entry = score_table[key & SCORE_INDEX_MASK];
+    uint64_t entry = score_table[key & score_index_mask];
     if ((entry ^ key) & ~SCORE_INDEX_MASK) return 0;
     *score = (int)(entry & SCORE_FIELD) - SCORE_OFFSET;
     *upper_bound = (entry & UPPER_BOUND_BIT) ? 1 : 0;
@@ -55,7 +89,7 @@ inline int probe_score_table(uint64_t key, int* score, int* upper_bound) {
 // Writes the entry unconditionally (always replace).
 inline void store_score_table(uint64_t key, int score, int upper_bound) {
     key ^= table_salt;
-    score_table[key & SCORE_INDEX_MASK] = (key & ~SCORE_INDEX_MASK) |
+    score_table[key & score_index_mask] = (key & ~SCORE_INDEX_MASK) |
                                           (upper_bound ? UPPER_BOUND_BIT : 0) |
                                           ((uint64_t)(score + SCORE_OFFSET) & SCORE_FIELD);
 }
@@ -63,13 +97,13 @@ inline void store_score_table(uint64_t key, int score, int upper_bound) {
 // The best move stored for a history key, or NO_MOVE.
 inline Move probe_move_table(uint64_t key) {
     key ^= table_salt;
-    uint64_t entry = move_table[key & MOVE_INDEX_MASK];
+    uint64_t entry = move_table[key & move_index_mask];
     if ((entry ^ key) & ~MOVE_INDEX_MASK) return NO_MOVE;
     return (Move)(entry & MOVE_FIELD);
 }
 inline void store_move_table(uint64_t key, Move move) {
     key ^= table_salt;
-    move_table[key & MOVE_INDEX_MASK] = (key & ~MOVE_INDEX_MASK) | ((uint64_t)move & MOVE_FIELD);
+    move_table[key & move_index_mask] = (key & ~MOVE_INDEX_MASK) | ((uint64_t)move & MOVE_FIELD);
 }
 
 // The prefetches are always inlined: the compiler takes a function whose only effect is a
@@ -78,8 +112,8 @@ inline void store_move_table(uint64_t key, Move move) {
 // Asks the memory for the two entries a node of the board with side to move at remaining
 // depth will probe first, so that they are on their way while the node gets started.
 inline __attribute__((always_inline)) void prefetch_table_entries(int depth, Side side) {
-    __builtin_prefetch(&score_table[(score_key(depth, side) ^ table_salt) & SCORE_INDEX_MASK]);
-    __builtin_prefetch(&move_table[(history_key(side) ^ table_salt) & MOVE_INDEX_MASK]);
+    __builtin_prefetch(&score_table[(score_key(depth, side) ^ table_salt) & score_index_mask]);
+    __builtin_prefetch(&move_table[(history_key(side) ^ table_salt) & move_index_mask]);
 }
 
 // The same two entries for the child of move m, side s to play it from the board as it
@@ -92,6 +126,6 @@ inline __attribute__((always_inline)) void prefetch_child_entries(Side s, Move m
     const uint64_t bound_key =
         score_key_of(after.position_key, after.castle_ep_flags, child_depth, other);
     const uint64_t move_key = history_key_of(after.position_key, after.castle_ep_flags, other);
-    __builtin_prefetch(&score_table[(bound_key ^ table_salt) & SCORE_INDEX_MASK]);
-    __builtin_prefetch(&move_table[(move_key ^ table_salt) & MOVE_INDEX_MASK]);
+    __builtin_prefetch(&score_table[(bound_key ^ table_salt) & score_index_mask]);
+    __builtin_prefetch(&move_table[(move_key ^ table_salt) & move_index_mask]);
 }

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "book/book.h"
+#include "movegen/legal.h"
 #include "movegen/notation.h"
 #include "shell/driver.h"
 #include "shell/game.h"
@@ -29,6 +31,10 @@ int analysis_due = 0;
 int position_refused = 0;
 int stop_without_move = 0;
 int deferred_ping = -1;
+Move excluded_moves[MOVES_PER_PLY];
+int excluded_count = 0;
+uint64_t excluded_key = 0;
+int node_rate = 0;
 
 int read_line(char* buf, FILE* stream) {
     // Byte by byte, counted: a NUL byte is text like any other here, so neither the
@@ -98,8 +104,8 @@ using CommandHandler = LineResult (*)(char* arg);
 // default: interfaces end an engine with it. The features come in one reply ended by
 // the only done=1, so a client that stops reading at the first done=1 has them all.
 constexpr const char* V2_FEATURES =
-    "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"%s\"\n";
+    "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 memory=1 "
+    "exclude=1 nps=1 myname=\"%s\"\n";
 
 // One option of the table in xboard's feature form.
 void print_feature_option(const EngineOption& o) {
@@ -149,10 +155,88 @@ LineResult on_option(char* arg) {
         return LINE_DONE;
     }
     char message[LINE_BUFFER] = "";
-    option->set(value, message, sizeof message);
-    if (message[0]) printf("Error (%s): option\n", message);
+    const OptionResult result = option->set(value, message, sizeof message);
+    // A note on a value taken is no error: it goes out as a comment line.
+    if (message[0] && result == OPTION_REFUSED)
+        printf("Error (%s): option\n", message);
+    else if (message[0])
+        printf("# %s\n", message);
     return LINE_DONE;
 }
+// "memory N": the megabytes the engine may use, which the tables take (within the range
+// of the Hash option).
+LineResult on_memory(char* arg) {
+    long mib = 0;
+    if (sscanf(arg, "%ld", &mib) != 1) return LINE_DONE;
+    const EngineOption* hash = find_option("Hash");
+    if (mib < hash->min) mib = hash->min;
+    if (mib > hash->max) mib = hash->max;
+    char value[32];
+    snprintf(value, sizeof value, "%ld", mib);
+    char message[LINE_BUFFER] = "";
+    const OptionResult result = hash->set(value, message, sizeof message);
+    if (message[0] && result == OPTION_REFUSED)
+        printf("Error (%s): memory\n", message);
+    else if (message[0])
+        printf("# %s\n", message);
+    return LINE_DONE;
+}
+// "nps N": the clock is counted in nodes at N a second from now on; 0 goes back to real
+// time.
+LineResult on_nps(char* arg) {
+    int rate = 0;
+    if (sscanf(arg, "%d", &rate) == 1) node_rate = rate > 0 ? rate : 0;
+    return LINE_DONE;
+}
+
+// The exclusion list belongs to one position: any other starts with none.
+void own_exclusions() {
+    const uint64_t key = history_key(board.side_to_move);
+    if (excluded_key != key) excluded_count = 0;
+    excluded_key = key;
+}
+
+bool is_excluded(Move m) {
+    for (int i = 0; i < excluded_count; i++)
+        if (excluded_moves[i] == m) return true;
+    return false;
+}
+
+// "exclude MOVE" and "include MOVE" take one move out of the analysis and put it back,
+// "exclude all" and "include all" every move; the analysis starts again on the moves
+// left.
+LineResult change_exclusions(char* arg, bool exclude, const char* word) {
+    own_exclusions();
+    char text[LINE_BUFFER];
+    snprintf(text, sizeof text, "%.*s", (int)strcspn(arg, " \t\r\n"), arg);
+    const Side side = board.side_to_move;
+    if (strcmp(text, "all") == 0) {
+        excluded_count = 0;
+        if (exclude) {
+            gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
+            for (int i = 0; i < ply_move_count[0]; i++) excluded_moves[i] = ply_moves[0][i];
+            excluded_count = ply_move_count[0];
+        }
+    } else {
+        Move m;
+        if (text[0] == 0 || move_from_text(text, side, &m) < 0) {
+            printf("Error (no such move here): %s\n", word);
+            return LINE_DONE;
+        }
+        if (exclude && !is_excluded(m)) excluded_moves[excluded_count++] = m;
+        if (!exclude) {
+            int kept = 0;
+            for (int i = 0; i < excluded_count; i++)
+                if (excluded_moves[i] != m) excluded_moves[kept++] = excluded_moves[i];
+            excluded_count = kept;
+        }
+    }
+    if (analyze_mode) analysis_due = 1;
+    return LINE_DONE;
+}
+LineResult on_exclude(char* arg) { return change_exclusions(arg, true, "exclude"); }
+LineResult on_include(char* arg) { return change_exclusions(arg, false, "include"); }
+
 // Version 1's colour commands: the side to move, and the engine plays the other side.
 // Version 2 interfaces were told colors=0 and their colour commands change nothing.
 LineResult set_colour(Side side) {
@@ -213,6 +297,9 @@ void report_book_word_xboard(const char* word, bool illegal) {
 // reading stopped early, is told on standard error.
 void new_game() {
     report_book_word = report_book_word_xboard;
+    char message[LINE_BUFFER];
+    start_tables_for_new_game(message, sizeof message);
+    if (message[0]) printf("# %s\n", message);
     start_new_game();
     engine_side = BLACK;
     const char* trouble = book_end_text();
@@ -424,18 +511,17 @@ const Command kCommands[] = {
     {"white", 5, 0, on_white, STOPS},
     {"black", 5, 0, on_black, STOPS},
     // Heard and ignored: the engine has one thread, no endgame tables, and no use for a
-    // score or a piece the interface lifts; memory, node rates and excluded moves are
-    // not offered yet, and a client that sends them anyway must not read an error.
+    // score or a piece the interface lifts.
     {"cores", 5, 0, on_ignored, ANSWERED},
     {"egtpath", 7, 0, on_ignored, STOPS},
     {"setscore", 8, 0, on_ignored, ANSWERED},
     {"lift", 4, 0, on_ignored, ANSWERED},
     {"put", 3, 0, on_ignored, ANSWERED},
     {"hover", 5, 0, on_ignored, ANSWERED},
-    {"memory", 6, 0, on_ignored, STOPS},
-    {"nps", 3, 0, on_ignored, STOPS},
-    {"exclude", 7, 0, on_ignored, STOPS},
-    {"include", 7, 0, on_ignored, STOPS},
+    {"memory", 6, 7, on_memory, STOPS},
+    {"nps", 3, 4, on_nps, STOPS},
+    {"exclude", 7, 8, on_exclude, STOPS},
+    {"include", 7, 8, on_include, STOPS},
 };
 
 // The command a line begins with, or nullptr: the line is then a move or unknown. A

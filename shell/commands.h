@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdio>
 #include "board/types.h"
+#include "movegen/move_list.h"
 
 extern int engine_side;  // side the engine plays; -1 is force mode
 extern int max_depth;    // iteration depth limit
@@ -25,6 +26,14 @@ extern int position_refused;
 // A line seen by the poll during the engine's own search asks to end it without a move
 // ("result").
 extern int stop_without_move;
+// The moves "exclude" took out of the analysis of the position whose key is
+// excluded_key; a list for another position is empty.
+extern Move excluded_moves[MOVES_PER_PLY];
+extern int excluded_count;
+extern uint64_t excluded_key;
+// Nodes per second the interface set with "nps": the clock's time becomes a node
+// budget; 0: the clock is real time.
+extern int node_rate;
 // A ping that came while the engine was thinking on its move: it is answered after the
 // move. -1 when none waits.
 extern int deferred_ping;

@@ -17,6 +17,8 @@
 SearchPurpose search_purpose = SEARCH_IDLE;
 EngineCallbacks engine_callbacks = {nullptr, nullptr, nullptr};
 bool stop_at_mate = true;
+RootLine root_lines[MAX_MULTI_PV];
+int root_line_count;
 
 namespace {
 
@@ -59,6 +61,74 @@ Move allowed_move(Move best) {
     return search.root_move_filter[0];
 }
 
+void copy_root_line(RootLine& line, int score) {
+    line.score = score;
+    line.length = search.pv_length[0];
+    for (int i = 0; i < line.length; i++) line.moves[i] = search.pv_moves[0][i];
+}
+
+// The moves the root may choose from at all, for the further lines to be taken from.
+Move line_moves[MOVES_PER_PLY];
+int line_move_count;
+
+void gather_line_moves(Bitboard checkers, Side side) {
+    if (search.root_move_filter_count > 0) {
+        line_move_count = search.root_move_filter_count;
+        for (int i = 0; i < line_move_count; i++) line_moves[i] = search.root_move_filter[i];
+        return;
+    }
+    gen_legal_moves(0, checkers, side);
+    line_move_count = ply_move_count[0];
+    for (int i = 0; i < line_move_count; i++) line_moves[i] = ply_moves[0][i];
+}
+
+// The root's filter for line k: the root's moves without the first moves of the k
+// lines found before it.
+void filter_out_found_lines(int k) {
+    int n = 0;
+    for (int i = 0; i < line_move_count; i++) {
+        bool found = false;
+        for (int j = 0; j < k; j++) found |= root_lines[j].moves[0] == line_moves[i];
+        if (!found) search.root_move_filter[n++] = line_moves[i];
+    }
+    search.root_move_filter_count = n;
+}
+
+// The lines after the first at depth d: each is the best of the root moves the lines
+// before it left, so each line's score is that of its own first move. The lines are then
+// put in score order, and the best one becomes row 0 and the iteration's score. A line
+// stopped before any move raised its score is dropped.
+void search_further_lines(int d, int lines, Bitboard checkers) {
+    int previous[MAX_MULTI_PV];
+    for (int k = 0; k < lines; k++)
+        previous[k] = k < root_line_count ? root_lines[k].score : search.iteration_score[d];
+    copy_root_line(root_lines[0], search.iteration_score[d]);
+    int count = 1;
+    const int filter_count = search.root_move_filter_count;
+    Move filter[MOVES_PER_PLY];
+    for (int i = 0; i < filter_count; i++) filter[i] = search.root_move_filter[i];
+    for (int k = 1; k < lines && k < line_move_count && !search.abort_search; k++) {
+        filter_out_found_lines(k);
+        const int score = search_root_line(settings.style, board.side_to_move, d, checkers,
+                                           d > 1 ? previous[k] : 0);
+        if (search.pv_length[0] == 0) break;
+        copy_root_line(root_lines[count++], score);
+    }
+    search.root_move_filter_count = filter_count;
+    for (int i = 0; i < filter_count; i++) search.root_move_filter[i] = filter[i];
+    // Insertion sort: few lines, mostly in order already, and equal scores keep their order.
+    for (int i = 1; i < count; i++)
+        for (int j = i; j > 0 && root_lines[j].score > root_lines[j - 1].score; j--) {
+            const RootLine t = root_lines[j];
+            root_lines[j] = root_lines[j - 1];
+            root_lines[j - 1] = t;
+        }
+    root_line_count = count;
+    search.iteration_score[d] = root_lines[0].score;
+    search.pv_length[0] = root_lines[0].length;
+    for (int i = 0; i < root_lines[0].length; i++) search.pv_moves[0][i] = root_lines[0].moves[i];
+}
+
 }  // namespace
 
 int depth_limit_of(const SearchLimits& limits) {
@@ -89,6 +159,9 @@ void run_iterations(int depth_limit, Bitboard checkers) {
     search.pv_moves[0][0] = NO_MOVE;
     const int limit = clamp_depth(depth_limit);
     const Side side = board.side_to_move;
+    const int lines = current_limits.multi_pv > 1 ? current_limits.multi_pv : 1;
+    root_line_count = 0;
+    if (lines > 1) gather_line_moves(checkers, side);
     search.iteration_depth = 1;
     for (int d = 1; d <= limit; d = ++search.iteration_depth) {
         const int score =
@@ -102,12 +175,18 @@ void run_iterations(int depth_limit, Bitboard checkers) {
             break;
         }
         if (search.pv_length[0] > 0) {
+            if (lines > 1) {
+                search_further_lines(d, lines, checkers);
+            } else {
+                copy_root_line(root_lines[0], score);
+                root_line_count = 1;
+            }
             note_root_line();
             if (engine_callbacks.iteration) engine_callbacks.iteration(d, elapsed);
         }
         if (search.abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
-        if (stop_at_mate && d >= MATE_SCORE - score) break;
+        if (stop_at_mate && d >= MATE_SCORE - search.iteration_score[d]) break;
         if (!wants_another_iteration(settings.style, elapsed)) break;
     }
     if (search.pv_moves[0][0] == NO_MOVE) {
@@ -132,6 +211,7 @@ void think(const SearchLimits& limits, SearchPurpose purpose) {
         search.root_move_filter[i] = limits.root_moves[i];
 
     search_purpose = purpose;
+    note_computation();
     start_computation(limits);
     const Move book_move = limits.use_book && book_active ? choose_book_move() : NO_MOVE;
     if (book_move == NO_MOVE) run_iterations(depth_limit_of(limits), checkers);

@@ -16,6 +16,21 @@ enum SearchPurpose : int {
 };
 extern SearchPurpose search_purpose;
 
+// The most root lines an iteration may report.
+constexpr int MAX_MULTI_PV = 64;
+
+// One root line: its score from the view of the side to move, and its moves.
+struct RootLine {
+    int score;
+    int length;
+    Move moves[MAX_PLY];
+};
+// The root lines of the last reported iteration, best score first: one unless the limits
+// asked for more (and the position has more moves). The first is the principal variation
+// of row 0 of the table.
+extern RootLine root_lines[MAX_MULTI_PV];
+extern int root_line_count;
+
 // Why a computation ended without a move.
 enum NoMoveReason : int {
     NO_LEGAL_MOVE,  // mate or stalemate on the board
@@ -25,8 +40,8 @@ enum NoMoveReason : int {
 // starts a computation, and each function is called on the thread of the search.
 struct EngineCallbacks {
     // An iteration finished, or was stopped after a root move raised its score: its
-    // depth, the search's principal variation in row 0 of the table, and the time since
-    // the computation started.
+    // depth, the search's principal variation in row 0 of the table (and every line in
+    // root_lines), and the time since the computation started.
     void (*iteration)(int depth, uint32_t elapsed_ms);
     // The computation's move, the reply it expects (NO_MOVE when none is known) and
     // whether the move came from the book.

@@ -31,6 +31,8 @@ struct SearchLimits {
     bool ponder;
     // The book may answer: a game move the book knows, not an analysis.
     bool use_book;
+    // Root lines each iteration reports, best first (1: the single best line).
+    int multi_pv;
     // When the count is above 0, the root chooses only among these moves.
     int root_move_count;
     Move root_moves[MOVES_PER_PLY];
@@ -40,5 +42,6 @@ struct SearchLimits {
 inline SearchLimits no_limits() {
     SearchLimits limits = {};
     limits.depth = NO_DEPTH_LIMIT;
+    limits.multi_pv = 1;
     return limits;
 }

@@ -8,18 +8,62 @@
 
 #include "book/book.h"
 #include "search/control.h"
-#include "search/transposition.h"
+#include "shell/driver.h"
 #include "shell/time_policy.h"
 
 namespace {
 
-// The transposition tables have one fixed size; the Hash option shows it.
-constexpr int HASH_MIB = (int)((sizeof score_table + sizeof move_table) >> 20);
+// The size the tables were last given, MiB.
+int sized_mib = DEFAULT_HASH_MIB;
+
+// The whole text is a number from min to max.
+bool read_spin(const char* value, int min, int max, int* out) {
+    char* end = nullptr;
+    const long v = strtol(value, &end, 10);
+    if (end == value || *end != 0 || v < min || v > max) return false;
+    *out = (int)v;
+    return true;
+}
+
+OptionResult set_spin(const EngineOption& o, int* field, const char* value, char* message,
+                      size_t size) {
+    if (!read_spin(value, o.min, o.max, field)) {
+        snprintf(message, size, "%s takes a number from %d to %d, not \"%s\"", o.name, o.min, o.max,
+                 value);
+        return OPTION_REFUSED;
+    }
+    return OPTION_SET;
+}
 
 OptionResult set_hash(const char* value, char* message, size_t size) {
-    if (atoi(value) != HASH_MIB)
-        snprintf(message, size, "Hash stays %d MiB: the tables have a fixed size", HASH_MIB);
+    int mib;
+    if (set_spin(*find_option("Hash"), &mib, value, message, size) != OPTION_SET)
+        return OPTION_REFUSED;
+    settings.hash_mib = mib;
+    if (game_in_progress) {
+        snprintf(message, size, "Hash %d MiB from the next new game", mib);
+        return OPTION_SET;
+    }
+    return size_tables_now(message, size) ? OPTION_SET : OPTION_REFUSED;
+}
+
+OptionResult clear_hash(const char*, char*, size_t) {
+    clear_style_state();
     return OPTION_SET;
+}
+
+OptionResult set_threads(const char* value, char* message, size_t size) {
+    int threads;
+    return set_spin(*find_option("Threads"), &threads, value, message, size);
+}
+
+OptionResult set_multi_pv(const char* value, char* message, size_t size) {
+    return set_spin(*find_option("MultiPV"), &settings.multi_pv, value, message, size);
+}
+
+OptionResult set_move_overhead(const char* value, char* message, size_t size) {
+    return set_spin(*find_option("Move Overhead"), &settings.move_overhead_ms, value, message,
+                    size);
 }
 
 OptionResult set_check(const char* name, bool* field, const char* value, char* message,
@@ -60,7 +104,14 @@ OptionResult set_style(const char* value, char* message, size_t size) {
         if (!same_text(value, kStyleNames[i])) continue;
         // The tables hold what the other style searched: a style starts from nothing,
         // as in a fresh session.
-        if (settings.style != (SearchStyle)i) clear_style_state();
+        if (settings.style == (SearchStyle)i) return OPTION_SET;
+        // Only the style in use keeps its table's pages.
+        if (size_style_tables((SearchStyle)i, sized_mib) != TABLES_SIZED) {
+            snprintf(message, size, "no memory for the %s style's tables; Search stays %s",
+                     kStyleNames[i], kStyleNames[settings.style]);
+            return OPTION_REFUSED;
+        }
+        clear_style_state();
         settings.style = (SearchStyle)i;
         return OPTION_SET;
     }
@@ -71,6 +122,32 @@ OptionResult set_style(const char* value, char* message, size_t size) {
 }  // namespace
 
 EngineSettings settings = default_settings();
+bool game_in_progress;
+
+void note_computation() { game_in_progress = true; }
+
+void start_tables_for_new_game(char* message, size_t size) {
+    message[0] = 0;
+    game_in_progress = false;
+    if (settings.hash_mib != sized_mib) size_tables_now(message, size);
+}
+
+bool size_tables_now(char* message, size_t size) {
+    const TableSizing done = size_style_tables(settings.style, settings.hash_mib);
+    const size_t bytes = style_table_bytes(settings.style);
+    if (done == TABLES_SIZED) {
+        sized_mib = settings.hash_mib;
+        snprintf(message, size, "Hash %d MiB: the %s style's tables take %zu KiB", sized_mib,
+                 kStyleNames[settings.style], bytes >> 10);
+        return true;
+    }
+    snprintf(message, size, "Hash %d MiB %s; the tables keep their %zu KiB", settings.hash_mib,
+             done == TABLES_TOO_LARGE ? "is more than this machine's memory allows"
+                                      : "was refused by the system",
+             bytes >> 10);
+    settings.hash_mib = sized_mib;
+    return false;
+}
 
 EngineSettings default_settings() {
     EngineSettings s;
@@ -80,13 +157,20 @@ EngineSettings default_settings() {
     // that never does would read them as moves.
     s.post = false;
     s.own_book = true;
-    s.hash_mib = HASH_MIB;
+    s.hash_mib = DEFAULT_HASH_MIB;
     s.move_overhead_ms = (int)DEFAULT_MOVE_OVERHEAD_MS;
+    s.multi_pv = 1;
     return s;
 }
 
 const EngineOption engine_options[] = {
-    {"Hash", OPTION_SPIN, "48", HASH_MIB, HASH_MIB, nullptr, false, set_hash},
+    // xboard sets the size with "memory" and the threads with "cores".
+    {"Hash", OPTION_SPIN, "48", SMALLEST_HASH_MIB, LARGEST_HASH_MIB, nullptr, false, set_hash},
+    {"Clear Hash", OPTION_BUTTON, "", 0, 0, nullptr, true, clear_hash},
+    {"Threads", OPTION_SPIN, "1", 1, 1, nullptr, false, set_threads},
+    {"MultiPV", OPTION_SPIN, "1", 1, MAX_MULTI_PV, nullptr, true, set_multi_pv},
+    {"Move Overhead", OPTION_SPIN, "30", 0, LARGEST_MOVE_OVERHEAD_MS, nullptr, true,
+     set_move_overhead},
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},

@@ -7,13 +7,30 @@
 #include "search/root.h"
 
 struct EngineSettings {
-    SearchStyle style;  // which search plays; a change clears the search tables
-    bool ponder;        // think on the opponent's time
-    bool post;          // print thinking lines (and xboard's kibitz line)
-    bool own_book;      // play from the book while it lasts (UCI's OwnBook)
-    int hash_mib;       // the transposition tables' size, MiB
-    int move_overhead_ms;
+    SearchStyle style;     // which search plays; a change clears the search tables
+    bool ponder;           // think on the opponent's time
+    bool post;             // print thinking lines (and xboard's kibitz line)
+    bool own_book;         // play from the book while it lasts (UCI's OwnBook)
+    int hash_mib;          // the tables' size asked for, MiB (see size_tables_now)
+    int move_overhead_ms;  // kept back from the clock on every move for the interface
+    int multi_pv;          // root lines each iteration reports, the best first
 };
+
+// Whether the tables hold work of the game being played: set by the first computation
+// after a new game, cleared by the next new game. A table size set meanwhile waits.
+extern bool game_in_progress;
+
+// A computation starts: the tables are the game's from now on.
+void note_computation();
+
+// A new game starts: a table size that was set during the last game is applied now.
+// Writes one line for the user into message (empty when there is nothing to say).
+void start_tables_for_new_game(char* message, size_t size);
+
+// Sets the tables to settings.hash_mib now, whatever the game, and writes into message
+// the size they have (or why they were refused and keep their old size). False when
+// refused.
+bool size_tables_now(char* message, size_t size);
 
 // The settings of the session. Each protocol changes them through set_option or its own
 // commands (xboard's hard, easy, post, nopost).

@@ -13,6 +13,8 @@ constexpr int64_t UNLIMITED_MS = int64_t(1) << 40;
 // Kept back from the clock on every move, by default: reading the move, the pipes and
 // the interface's own work all run on the engine's time.
 constexpr int64_t DEFAULT_MOVE_OVERHEAD_MS = 30;
+// The most an interface may have kept back: more than any interface or network needs.
+constexpr int LARGEST_MOVE_OVERHEAD_MS = 5000;
 
 struct TimeBudget {
     int64_t soft_ms;

@@ -22,6 +22,7 @@
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
 #include "search/control.h"
+#include "search/root.h"
 #include "shell/driver.h"
 #include "shell/game.h"
 #include "shell/identity.h"
@@ -300,6 +301,9 @@ void on_setoption(int first) {
 }
 
 void on_ucinewgame() {
+    char message[256];
+    start_tables_for_new_game(message, sizeof message);
+    if (message[0]) printf("info string %s\n", message);
     clear_style_state();
     load_book();
     print_book_state();
@@ -309,31 +313,57 @@ void on_ucinewgame() {
 
 // --- the search --------------------------------------------------------------------------
 
-// The per-iteration line of the search, in UCI form.
+// A score in UCI's words, appended at out + n; returns the new length.
+int put_score(int n, int score) {
+    if (score > MATE_SCORE - MATE_RANGE)
+        return n + snprintf(out + n, sizeof out - n, "mate %d", (MATE_SCORE - score + 1) / 2);
+    if (score < MATE_RANGE - MATE_SCORE)
+        return n + snprintf(out + n, sizeof out - n, "mate -%d", (MATE_SCORE + score) / 2);
+    return n + snprintf(out + n, sizeof out - n, "cp %d", score);
+}
+
+// The per-iteration lines of the search, in UCI form: one per root line, numbered when
+// the interface asked for more than one.
 void print_info(int depth, uint32_t) {
     uint64_t ms = clock_ms() - go_start_ms;
     unsigned long long nodes = (unsigned long long)(search.node_count + search.qnode_count);
     unsigned long long nps = ms > 0 ? nodes * 1000 / ms : 0;
-    int score = search.iteration_score[depth];
-    int n = 0;
-    n += snprintf(out + n, sizeof out - n, "info depth %d score ", depth);
-    if (score > MATE_SCORE - MATE_RANGE)
-        n += snprintf(out + n, sizeof out - n, "mate %d", (MATE_SCORE - score + 1) / 2);
-    else if (score < MATE_RANGE - MATE_SCORE)
-        n += snprintf(out + n, sizeof out - n, "mate -%d", (MATE_SCORE + score) / 2);
-    else
-        n += snprintf(out + n, sizeof out - n, "cp %d", score);
-    // An iteration stopped part way holds the best of the root moves it finished.
-    if (search.abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
-    n += snprintf(out + n, sizeof out - n, " time %llu nodes %llu nps %llu pv",
-                  (unsigned long long)ms, nodes, nps);
-    for (int i = 0; i < search.pv_length[0]; i++) {
-        char text[8];
-        move_to_text(search.pv_moves[0][i], text);
-        n += snprintf(out + n, sizeof out - n, " %s", text);
+    const int fill = style_table_fill(settings.style);
+    for (int k = 0; k < root_line_count; k++) {
+        const RootLine& line = root_lines[k];
+        int n = 0;
+        n += snprintf(out + n, sizeof out - n, "info depth %d seldepth %d", depth,
+                      search.selective_depth);
+        if (settings.multi_pv > 1) n += snprintf(out + n, sizeof out - n, " multipv %d", k + 1);
+        n += snprintf(out + n, sizeof out - n, " score ");
+        n = put_score(n, line.score);
+        // An iteration stopped part way holds the best of the root moves it finished.
+        if (search.abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
+        n += snprintf(out + n, sizeof out - n, " time %llu nodes %llu nps %llu hashfull %d pv",
+                      (unsigned long long)ms, nodes, nps, fill);
+        for (int i = 0; i < line.length; i++) {
+            char text[8];
+            move_to_text(line.moves[i], text);
+            n += snprintf(out + n, sizeof out - n, " %s", text);
+        }
+        snprintf(out + n, sizeof out - n, "\n");
+        fputs(out, stdout);
     }
-    snprintf(out + n, sizeof out - n, "\n");
-    fputs(out, stdout);
+}
+
+// Once a second into a long search, the root move being searched and its number.
+constexpr uint64_t CURRMOVE_INTERVAL_MS = 1000;
+uint64_t last_currmove_ms;
+
+void print_current_move() {
+    const uint64_t now = clock_ms();
+    if (now - go_start_ms < CURRMOVE_INTERVAL_MS || now - last_currmove_ms < CURRMOVE_INTERVAL_MS ||
+        search.root_move_current == NO_MOVE)
+        return;
+    last_currmove_ms = now;
+    char text[8];
+    move_to_text(search.root_move_current, text);
+    printf("info currmove %s currmovenumber %d\n", text, search.root_moves_started);
 }
 
 void on_best_move(Move move, Move reply, bool from_book) {
@@ -388,6 +418,7 @@ SearchAction take_line_in_search() {
 // makes the poll answer 1, and the search unwinds.
 unsigned uci_input_waiting() {
     if (go_action != KEEP_SEARCHING) return 1;
+    print_current_move();
     while (line_ready()) {
         go_action = take_line_in_search();
         if (go_action != KEEP_SEARCHING) return 1;
@@ -481,6 +512,7 @@ int read_search_moves(int i, SearchLimits& limits) {
 // The limits of the go command at word `first`.
 SearchLimits read_go_limits(int first) {
     SearchLimits limits = no_limits();
+    limits.multi_pv = settings.multi_pv;
     const Side side = board.side_to_move;
     int mate = 0;
     for (int i = first + 1; i < word_count; i++) {
@@ -554,7 +586,7 @@ int on_go(int first) {
     go_action = KEEP_SEARCHING;
     if (position_missing) return answer_without_position(limits);
     chosen_move = chosen_reply = NO_MOVE;
-    go_start_ms = clock_ms();
+    go_start_ms = last_currmove_ms = clock_ms();
     think(limits, limits.ponder ? SEARCH_PONDER : SEARCH_MOVE);
     // A search that ended by itself while pondering or analysing holds its bestmove back.
     hold_until_stop(limits.infinite);

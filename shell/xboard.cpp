@@ -14,6 +14,7 @@
 #include "shell/driver.h"
 #include "shell/game.h"
 #include "shell/settings.h"
+#include "shell/time_policy.h"
 
 namespace {
 
@@ -45,14 +46,21 @@ int shown_score(int score) {
     return score;
 }
 
+// One thinking line per root line: an analysis asked for several has them all, best
+// first, in the same form.
 void on_iteration(int depth, uint32_t elapsed) {
     hint_move = search.pv_moves[0][0];
     hint_key = history_key(board.side_to_move);
     if (!settings.post) return;
-    printf("%2d %5d %6d %9llu  ", depth, shown_score(search.iteration_score[depth]),
-           (int)(elapsed / 10), (unsigned long long)(search.node_count + search.qnode_count));
-    print_pv();
-    printf("\n");
+    for (int k = 0; k < root_line_count; k++) {
+        printf("%2d %5d %6d %9llu  ", depth, shown_score(root_lines[k].score), (int)(elapsed / 10),
+               (unsigned long long)(search.node_count + search.qnode_count));
+        for (int i = 0; i < root_lines[k].length; i++) {
+            print_move(root_lines[k].moves[i]);
+            printf(" ");
+        }
+        printf("\n");
+    }
 }
 
 void print_kibitz_line() {
@@ -114,6 +122,33 @@ bool at_ply_limit() {
     return true;
 }
 
+// A node rate turns the time the move would have into a budget of nodes, and the clock
+// no longer limits it: the time a node takes is the machine's business, not the game's.
+void count_time_in_nodes(SearchLimits& limits) {
+    // A fixed time per move is the budget whole, whatever the clock says: there is no
+    // interface's time to keep back, and a client asking for N nodes sends "nps 1" and
+    // "st N" without a clock.
+    const int64_t ms = limits.move_time_ms > 0 ? limits.move_time_ms : plan_time(limits, 0).soft_ms;
+    const uint64_t nodes = (uint64_t)ms * (uint64_t)node_rate / 1000;
+    limits.nodes = nodes > 0 ? nodes : 1;
+    limits.has_clock = false;
+    limits.move_time_ms = 0;
+}
+
+// The moves an analysis may search: those the interface did not exclude; false when it
+// excluded them all.
+bool analysis_moves(SearchLimits& limits) {
+    if (excluded_key != history_key(board.side_to_move) || excluded_count == 0) return true;
+    const Side side = board.side_to_move;
+    gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
+    for (int i = 0; i < ply_move_count[0]; i++) {
+        bool excluded = false;
+        for (int j = 0; j < excluded_count; j++) excluded |= excluded_moves[j] == ply_moves[0][i];
+        if (!excluded) limits.root_moves[limits.root_move_count++] = ply_moves[0][i];
+    }
+    return limits.root_move_count > 0;
+}
+
 // The limits xboard's settings give a computation: the clock and the control, a fixed
 // time per move, the depth limit; a ponder search has no clock of its own.
 SearchLimits xboard_limits(bool ponder) {
@@ -130,6 +165,7 @@ SearchLimits xboard_limits(bool ponder) {
     limits.depth = max_depth < 0 ? 0 : max_depth;
     limits.ponder = ponder;
     limits.use_book = settings.own_book;
+    if (node_rate > 0 && !ponder) count_time_in_nodes(limits);
     return limits;
 }
 
@@ -172,6 +208,9 @@ void analyse_position() {
     limits.infinite = true;
     limits.use_book = false;
     limits.depth = NO_DEPTH_LIMIT;
+    // Several lines are for analysis: in a game they would only cost the move its time.
+    limits.multi_pv = settings.multi_pv;
+    if (!analysis_moves(limits)) return;
     computing_for = SEARCH_ANALYSIS;
     stop_at_mate = false;
     think(limits, SEARCH_ANALYSIS);

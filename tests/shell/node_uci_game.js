@@ -31,7 +31,7 @@ const HANG_MARGIN_MS = 3000
 
 const INITIAL = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'
 // Every line a UCI engine may print here.
-const UCI_LINE = /^(id (name|author) .+|option name .+|uciok|readyok|bestmove \S+( ponder \S+)?|info (string .*|depth \d+ score (cp|mate) -?\d+( lowerbound)? time \d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+|depth 0 score (mate 0|cp 0)))$/
+const UCI_LINE = /^(id (name|author) .+|option name .+|uciok|readyok|bestmove \S+( ponder \S+)?|info (string .*|depth \d+ seldepth \d+( multipv \d+)? score (cp|mate) -?\d+( lowerbound)? time \d+ nodes \d+ nps \d+ hashfull \d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+|currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber \d+|depth 0 score (mate 0|cp 0)))$/
 
 let failures = 0
 function fail(message) {

@@ -58,7 +58,7 @@ class CommandTable(unittest.TestCase):
                      "name Someone", "level 40 5 0", "level 0 2:30 10", "time 12345",
                      "sd 6", "sd", "easy", "post", "nopost", "force", "cores 2",
                      "egtpath syzygy /tmp", "setscore 0 10", "lift e2", "put e4",
-                     "hover e4", "memory 64", "nps 1000", "exclude e2e4", "include all"):
+                     "hover e4", "nps 1000", "exclude e2e4", "include all"):
             self.e.send(line)
         self.assertEqual(self.e.sync(), [])
 

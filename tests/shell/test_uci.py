@@ -12,8 +12,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import ENGINE_NAME, Engine, expect, run_cases  # noqa: E402
 
-INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+)( lowerbound)? time (\d+) "
-                  r"nodes (\d+) nps (\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)$")
+INFO = re.compile(r"^info depth (\d+) seldepth \d+ score (cp -?\d+|mate -?\d+)( lowerbound)? "
+                  r"time (\d+) nodes (\d+) nps (\d+) hashfull \d+ "
+                  r"pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)$")
 BESTMOVE = re.compile(r"^bestmove (\S+)(?: ponder (\S+))?$")
 # xboard's thinking line: depth, score, centiseconds, nodes, principal variation.
 THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ")
@@ -33,7 +34,11 @@ BOOK = ('[White "Quorvane"]\n[Black "Someone"]\n'
 IDENTITY = [
     "id name " + ENGINE_NAME,
     "id author the Quorvane developers",
-    "option name Hash type spin default 48 min 48 max 48",
+    "option name Hash type spin default 48 min 1 max 4096",
+    "option name Clear Hash type button",
+    "option name Threads type spin default 1 min 1 max 1",
+    "option name MultiPV type spin default 1 min 1 max 64",
+    "option name Move Overhead type spin default 30 min 0 max 5000",
     "option name Ponder type check default false",
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
@@ -118,15 +123,15 @@ def case_unknown_words(engine):
 def case_options(engine):
     with start(engine) as e:
         table = [
-            ("setoption name Hash value 48", []),
-            ("setoption name Hash value 256",
-             ["info string Hash stays 48 MiB: the tables have a fixed size"]),
+            ("setoption name Hash value 48",
+             ["info string Hash 48 MiB: the classic style's tables take 49152 KiB"]),
             ("setoption name Ponder value true", []),
             ("setoption name ponder value false", []),
             ("setoption name OwnBook value maybe",
              ["info string OwnBook takes true or false, not \"maybe\""]),
-            ("setoption name Threads value 2", ["info string no option named Threads"]),
-            ("setoption name Clear Hash", ["info string no option named Clear Hash"]),
+            ("setoption name Threads value 2",
+             ['info string Threads takes a number from 1 to 1, not "2"']),
+            ("setoption name Clear Hash", []),
             ("setoption value 3", ["info string setoption needs a name"]),
         ]
         for line, answer in table:
