@@ -1,0 +1,169 @@
+// quorvane-tuner: fits the tuned evaluation's weights to game results by Texel tuning
+// and writes them as eval/tuned_weights.cpp. The data is the self-play tool's, one quiet
+// position a line: "FEN | RESULT | SCORE" (RESULT 1, 0.5 or 0 for white; SCORE the
+// search's centipawns for white). The target of a position is its result, or with
+// --lambda L below 1 a blend of L times the result and 1 - L times the expected score of
+// the search's own score.
+//
+// usage: quorvane-tuner --data FILE [--out FILE] [--iterations N] [--lambda L]
+//                       [--threads N] [--limit N]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/tables.h"
+#include "eval/tuned.h"
+#include "tools/texel.h"
+
+namespace {
+
+constexpr int DEFAULT_ITERATIONS = 1000;
+constexpr int DEFAULT_THREADS = 4;
+// The search's scores become expected results at the scale of 400 centipawns per
+// factor ten in odds, the usual shape of engine scores against results.
+constexpr double SEARCH_SCORE_SCALE = 1.0;
+
+// Reads the data file into traced positions; false when it cannot be read.
+bool read_data(const char* path, double lambda, long limit, TexelData& data) {
+    FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    char line[512];
+    long refused = 0;
+    while (std::fgets(line, sizeof line, f) &&
+           (limit <= 0 || (long)data.positions.size() < limit)) {
+        char* bar = std::strchr(line, '|');
+        if (!bar) continue;
+        *bar = 0;
+        char* rest = bar + 1;
+        const double result = std::strtod(rest, &rest);
+        char* second = std::strchr(rest, '|');
+        const double score = second ? std::strtod(second + 1, nullptr) : 0;
+        if (setup_position(line) < 0 || result < 0 || result > 1) {
+            refused++;
+            continue;
+        }
+        const Side side = board.side_to_move;
+        if (king_checkers(board.king_square[side], side)) continue;
+        const double target =
+            lambda * result + (1 - lambda) * texel_sigmoid(score, SEARCH_SCORE_SCALE);
+        texel_add_board(data, target);
+    }
+    std::fclose(f);
+    if (refused) std::fprintf(stderr, "%ld lines refused\n", refused);
+    return true;
+}
+
+// The weights as the source file the engine compiles, one group after another.
+bool write_weights(const char* path, const TexelWeights& w, const std::string& provenance) {
+    FILE* f = std::fopen(path, "w");
+    if (!f) return false;
+    std::fprintf(f,
+                 "// The tuned evaluation's weights, {middle game, end game} for each term in "
+                 "the\n// order of eval/tuned.h. Written by quorvane-tuner (tools/tuner.cpp); "
+                 "tune\n// them again rather than edit them.\n%s#include \"eval/tuned.h\"\n\n"
+                 "// clang-format off\nTaperedScore tuned_weights[] = {\n",
+                 provenance.c_str());
+    for (const TermGroup& g : TERM_GROUPS) {
+        std::fprintf(f, "    // %s\n", g.name);
+        for (int i = 0; i < g.count; i++) {
+            const int t = g.first + i;
+            std::fprintf(f, "%s{%ld, %ld},", i % 8 == 0 ? "    " : " ", std::lround(w[2 * t]),
+                         std::lround(w[2 * t + 1]));
+            if (i % 8 == 7 || i == g.count - 1) std::fprintf(f, "\n");
+        }
+    }
+    std::fprintf(f,
+                 "};\n// clang-format on\nstatic_assert(sizeof tuned_weights / sizeof "
+                 "tuned_weights[0] == TUNED_TERM_COUNT, \"one weight per term\");\n");
+    std::fclose(f);
+    return true;
+}
+
+// The initial weights with one group's weights taken from the fitted ones.
+TexelWeights with_group(const TexelWeights& initial, const TexelWeights& fitted,
+                        const TermGroup& g) {
+    TexelWeights w = initial;
+    for (int t = g.first; t < g.first + g.count; t++) {
+        w[2 * t] = fitted[2 * t];
+        w[2 * t + 1] = fitted[2 * t + 1];
+    }
+    return w;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* data_path = nullptr;
+    const char* out_path = "eval/tuned_weights.cpp";
+    int iterations = DEFAULT_ITERATIONS, threads = DEFAULT_THREADS;
+    double lambda = 1.0;
+    long limit = 0;
+    std::string command = "quorvane-tuner";
+    for (int i = 1; i < argc; i++) command += std::string(" ") + argv[i];
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* name = argv[i];
+        const char* value = argv[i + 1];
+        if (!std::strcmp(name, "--data"))
+            data_path = value;
+        else if (!std::strcmp(name, "--out"))
+            out_path = value;
+        else if (!std::strcmp(name, "--iterations"))
+            iterations = std::atoi(value);
+        else if (!std::strcmp(name, "--lambda"))
+            lambda = std::atof(value);
+        else if (!std::strcmp(name, "--threads"))
+            threads = std::atoi(value);
+        else if (!std::strcmp(name, "--limit"))
+            limit = std::atol(value);
+        else
+            data_path = nullptr, i = argc;
+    }
+    if (!data_path || iterations < 0 || lambda < 0 || lambda > 1) {
+        std::fprintf(stderr,
+                     "usage: %s --data FILE [--out FILE] [--iterations N] [--lambda L] "
+                     "[--threads N] [--limit N]\n",
+                     argv[0]);
+        return 2;
+    }
+    init_tables();
+    TexelData data;
+    if (!read_data(data_path, lambda, limit, data) || data.positions.empty()) {
+        std::fprintf(stderr, "no positions read from %s\n", data_path);
+        return 1;
+    }
+    std::printf("positions: %zu\n", data.positions.size());
+
+    const TexelWeights initial = texel_current_weights();
+    const double k = texel_fit_scale(data, initial);
+    std::printf("K: %.4f\n", k);
+    const double before = texel_error(data, initial, k);
+    std::printf("error before: %.6f\n", before);
+    std::fflush(stdout);
+
+    TexelWeights w = initial;
+    texel_fit(data, w, k, iterations, std::vector<bool>(TUNED_TERM_COUNT, true), threads);
+    // Rounded as the engine will hold them.
+    for (double& x : w) x = (double)std::lround(x);
+    std::printf("error after: %.6f\n", texel_error(data, w, k));
+    std::printf("K refitted: %.4f\n", texel_fit_scale(data, w));
+    for (const TermGroup& g : TERM_GROUPS)
+        std::printf("group %-9s error %.6f -> %.6f (this group's weights alone)\n", g.name, before,
+                    texel_error(data, with_group(initial, w, g), k));
+
+    const char* base = std::strrchr(data_path, '/');
+    char provenance[1024];
+    std::snprintf(provenance, sizeof provenance,
+                  "// Data: %zu quiet positions of %s, self-play games of the engine made by\n"
+                  "// tools/make_tuning_data.sh. Command: %s\n",
+                  data.positions.size(), base ? base + 1 : data_path, command.c_str());
+    if (!write_weights(out_path, w, provenance)) {
+        std::fprintf(stderr, "cannot write %s\n", out_path);
+        return 1;
+    }
+    std::printf("written: %s\n", out_path);
+    return 0;
+}
