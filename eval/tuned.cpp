@@ -401,6 +401,9 @@ inline int non_pawn_material(Side s) {
 int tuned_endgame_scale(Side strong) {
     const Side weak = strong ^ 1;
     const Bitboard* p = board.piece_sets;
+    // Nearly every position: the strong side has pawns and there are not just two bishops
+    // that could stand on unlike colours.
+    if ((p[PAWN] & board.side_sets[strong]) && pop_count(p[BISHOP]) != 2) return SCALE_FULL;
     const int strong_material = non_pawn_material(strong);
     const int weak_material = non_pawn_material(weak);
     if (!(p[PAWN] & board.side_sets[strong])) {
