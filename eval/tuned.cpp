@@ -63,6 +63,11 @@ inline int distance(Square a, Square b) {
 }
 inline int min_of(int a, int b) { return a < b ? a : b; }
 
+// The whole evaluation is inlined into one function, which the portable build compiles
+// twice: once for processors with the population-count instruction (the compiler turns
+// pop_count into it there), chosen once at start-up, and once without.
+#define TUNED_INLINE inline __attribute__((always_inline))
+
 // One side's running sums; with TRACE the counts also go to the trace, signed by side.
 template <bool TRACE>
 struct Sums {
@@ -72,7 +77,7 @@ struct Sums {
 };
 
 template <bool TRACE>
-inline void add(Sums<TRACE>& s, int term, int n) {
+TUNED_INLINE void add(Sums<TRACE>& s, int term, int n) {
     s.mg += tuned_weights[term].mg * n;
     s.eg += tuned_weights[term].eg * n;
     if (TRACE) s.counts[term] = (int16_t)(s.counts[term] + s.sign * n);
@@ -153,7 +158,7 @@ struct Setup {
     Bitboard pawn_attacks[2];
 };
 
-inline Bitboard piece_attacks(PieceKind k, Square q, Bitboard occ) {
+TUNED_INLINE Bitboard piece_attacks(PieceKind k, Square q, Bitboard occ) {
     if (k == KNIGHT) return knight_attacks[q];
     if (k == BISHOP) return bishop_attacks(q, occ);
     if (k == ROOK) return rook_attacks(q, occ);
@@ -182,7 +187,8 @@ constexpr int kind_index(PieceKind k) {
 
 // The terms of a rook or queen by its file and rank.
 template <bool TRACE>
-void heavy_piece_lines(Sums<TRACE>& s, PieceKind k, Side us, Square q, const Setup& b) {
+TUNED_INLINE void heavy_piece_lines(Sums<TRACE>& s, PieceKind k, Side us, Square q,
+                                    const Setup& b) {
     const Side them = us ^ 1;
     if (!(file_mask[q] & b.pawns[us]))
         add(s,
@@ -197,7 +203,7 @@ void heavy_piece_lines(Sums<TRACE>& s, PieceKind k, Side us, Square q, const Set
 
 // A knight or bishop on the enemy's half, defended by a pawn, that no enemy pawn can
 // ever drive away.
-inline bool outpost(Side us, Square q, const Setup& b) {
+TUNED_INLINE bool outpost(Side us, Square q, const Setup& b) {
     const int r = relative_rank(us, q);
     return r >= 3 && r <= 5 && (b.pawn_attacks[us] & square_bit[q]) &&
            !(pawn_passed_mask[us][q] & ~file_mask[q] & b.pawns[us ^ 1]);
@@ -206,7 +212,7 @@ inline bool outpost(Side us, Square q, const Setup& b) {
 // Material, square tables, mobility, files, outposts and the pressure on the enemy king
 // zone of one side's pieces; fills the side's attack sets.
 template <bool TRACE>
-void piece_side(Sums<TRACE>& s, Attacks& a, Side us, const Setup& b) {
+TUNED_INLINE void piece_side(Sums<TRACE>& s, Attacks& a, Side us, const Setup& b) {
     const Side them = us ^ 1;
     const Bitboard own = board.side_sets[us];
     const Bitboard mobility_area = ~own & ~b.pawn_attacks[them];
@@ -251,7 +257,7 @@ void piece_side(Sums<TRACE>& s, Attacks& a, Side us, const Setup& b) {
 
 // The pawns in front of the own king and the open files beside it.
 template <bool TRACE>
-void king_shelter(Sums<TRACE>& s, Side us, const Setup& b) {
+TUNED_INLINE void king_shelter(Sums<TRACE>& s, Side us, const Setup& b) {
     const Square king = board.king_square[us];
     const Bitboard files = file_mask[king] | adjacent_files(king);
     const int r = relative_rank(us, king);
@@ -270,7 +276,8 @@ void king_shelter(Sums<TRACE>& s, Side us, const Setup& b) {
 // Weak squares and safe checks around the enemy king, the king danger they add up to,
 // and the threats against enemy pieces; needs both sides' attack sets.
 template <bool TRACE>
-void pressure(Sums<TRACE>& s, Side us, Attacks& ours, const Attacks& theirs, const Setup& b) {
+TUNED_INLINE void pressure(Sums<TRACE>& s, Side us, Attacks& ours, const Attacks& theirs,
+                           const Setup& b) {
     const Side them = us ^ 1;
     const Bitboard own = board.side_sets[us];
     const Bitboard their = board.side_sets[them];
@@ -309,7 +316,7 @@ void pressure(Sums<TRACE>& s, Side us, Attacks& ours, const Attacks& theirs, con
 
 // The passed pawns' free path and both kings' distance to the square in front.
 template <bool TRACE>
-void passed_pawns(Sums<TRACE>& s, Side us, Bitboard passed, const Setup& b) {
+TUNED_INLINE void passed_pawns(Sums<TRACE>& s, Side us, Bitboard passed, const Setup& b) {
     for (Bitboard set = passed; set;) {
         const Square q = pop_lowest_square(set);
         const int r = relative_rank(us, q);
@@ -320,11 +327,48 @@ void passed_pawns(Sums<TRACE>& s, Side us, Bitboard passed, const Setup& b) {
     }
 }
 
-int board_phase() {
+TUNED_INLINE int board_phase() {
     int phase = 0;
     for (int i = 1; i < 5; i++)
         phase += PHASE_WEIGHT[PIECE_ORDER[i]] * pop_count(board.piece_sets[PIECE_ORDER[i]]);
     return min_of(phase, PHASE_MAX);
+}
+
+TUNED_INLINE int non_pawn_material(Side s) {
+    const Bitboard own = board.side_sets[s];
+    int sum = 0;
+    for (int i = 1; i < 5; i++)
+        sum += piece_value[PIECE_ORDER[i]] * pop_count(board.piece_sets[PIECE_ORDER[i]] & own);
+    return sum;
+}
+
+TUNED_INLINE int endgame_scale(Side strong) {
+    const Side weak = strong ^ 1;
+    const Bitboard* p = board.piece_sets;
+    // Nearly every position: the strong side has pawns and there are not just two bishops
+    // that could stand on unlike colours.
+    if ((p[PAWN] & board.side_sets[strong]) && pop_count(p[BISHOP]) != 2) return SCALE_FULL;
+    const int strong_material = non_pawn_material(strong);
+    const int weak_material = non_pawn_material(weak);
+    if (!(p[PAWN] & board.side_sets[strong])) {
+        // Without pawns a minor piece or nothing cannot mate, two knights cannot force
+        // it, and a minor piece more than the opponent's army rarely wins.
+        if (strong_material < piece_value[ROOK]) return 0;
+        if (strong_material <= 2 * piece_value[KNIGHT] && !(p[BISHOP] & board.side_sets[strong]))
+            return 0;
+        if (strong_material - weak_material <= piece_value[BISHOP]) return SCALE_MINOR_UP_NO_PAWNS;
+    }
+    // One bishop each on squares of unlike colour: the defender's bishop blocks passed
+    // pawns on the squares the attacker's can never contest.
+    const Bitboard white_bishops = p[BISHOP] & board.side_sets[WHITE];
+    const Bitboard black_bishops = p[BISHOP] & board.side_sets[BLACK];
+    if (pop_count(white_bishops) == 1 && pop_count(black_bishops) == 1 &&
+        !(white_bishops & DARK_SQUARES) != !(black_bishops & DARK_SQUARES)) {
+        const bool alone =
+            strong_material == piece_value[BISHOP] && weak_material == piece_value[BISHOP];
+        return alone ? SCALE_BISHOPS_ALONE : SCALE_BISHOPS_WITH_PIECES;
+    }
+    return SCALE_FULL;
 }
 
 // The whole position's sums from white's view without the tempo, its phase and scale.
@@ -334,7 +378,7 @@ struct Totals {
 };
 
 template <bool TRACE>
-Totals position_totals(int16_t* counts) {
+TUNED_INLINE Totals position_totals(int16_t* counts) {
     Setup b;
     b.occ = occupancy_of(board);
     for (Side s = WHITE; s <= BLACK; s++) {
@@ -365,9 +409,25 @@ Totals position_totals(int16_t* counts) {
     t.score = {sums[WHITE].mg - sums[BLACK].mg + pawn_score.mg,
                sums[WHITE].eg - sums[BLACK].eg + pawn_score.eg};
     t.phase = board_phase();
-    t.scale = tuned_endgame_scale(t.score.eg >= 0 ? WHITE : BLACK);
+    t.scale = endgame_scale(t.score.eg >= 0 ? WHITE : BLACK);
     return t;
 }
+
+#if defined(__POPCNT__)
+Totals fresh_totals() { return position_totals<false>(nullptr); }
+#else
+__attribute__((target("popcnt"))) Totals totals_counting_by_instruction() {
+    return position_totals<false>(nullptr);
+}
+Totals totals_counting_in_software() { return position_totals<false>(nullptr); }
+const bool cpu_counts_bits = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+Totals fresh_totals() {
+    return cpu_counts_bits ? totals_counting_by_instruction() : totals_counting_in_software();
+}
+#endif
 
 // The white-view score of the totals with the tempo of the side to move.
 inline int white_score(const Totals& t, Side to_move) {
@@ -388,44 +448,9 @@ constexpr int SCORE_CACHE_BITS = 16;
 ScoreEntry score_cache[1 << SCORE_CACHE_BITS];
 constexpr int32_t CACHED_LIMIT = 32767;
 
-inline int non_pawn_material(Side s) {
-    const Bitboard own = board.side_sets[s];
-    int sum = 0;
-    for (int i = 1; i < 5; i++)
-        sum += piece_value[PIECE_ORDER[i]] * pop_count(board.piece_sets[PIECE_ORDER[i]] & own);
-    return sum;
-}
-
 }  // namespace
 
-int tuned_endgame_scale(Side strong) {
-    const Side weak = strong ^ 1;
-    const Bitboard* p = board.piece_sets;
-    // Nearly every position: the strong side has pawns and there are not just two bishops
-    // that could stand on unlike colours.
-    if ((p[PAWN] & board.side_sets[strong]) && pop_count(p[BISHOP]) != 2) return SCALE_FULL;
-    const int strong_material = non_pawn_material(strong);
-    const int weak_material = non_pawn_material(weak);
-    if (!(p[PAWN] & board.side_sets[strong])) {
-        // Without pawns a minor piece or nothing cannot mate, two knights cannot force
-        // it, and a minor piece more than the opponent's army rarely wins.
-        if (strong_material < piece_value[ROOK]) return 0;
-        if (strong_material <= 2 * piece_value[KNIGHT] && !(p[BISHOP] & board.side_sets[strong]))
-            return 0;
-        if (strong_material - weak_material <= piece_value[BISHOP]) return SCALE_MINOR_UP_NO_PAWNS;
-    }
-    // One bishop each on squares of unlike colour: the defender's bishop blocks passed
-    // pawns on the squares the attacker's can never contest.
-    const Bitboard white_bishops = p[BISHOP] & board.side_sets[WHITE];
-    const Bitboard black_bishops = p[BISHOP] & board.side_sets[BLACK];
-    if (pop_count(white_bishops) == 1 && pop_count(black_bishops) == 1 &&
-        !(white_bishops & DARK_SQUARES) != !(black_bishops & DARK_SQUARES)) {
-        const bool alone =
-            strong_material == piece_value[BISHOP] && weak_material == piece_value[BISHOP];
-        return alone ? SCALE_BISHOPS_ALONE : SCALE_BISHOPS_WITH_PIECES;
-    }
-    return SCALE_FULL;
-}
+int tuned_endgame_scale(Side strong) { return endgame_scale(strong); }
 
 int evaluate_tuned(Side side) {
     const uint64_t key = board.position_key;
@@ -434,7 +459,7 @@ int evaluate_tuned(Side side) {
     if (e.key == key && key != 0) {
         t = {{e.mg, e.eg}, e.phase, e.scale};
     } else {
-        t = position_totals<false>(nullptr);
+        t = fresh_totals();
         if (t.score.mg >= -CACHED_LIMIT && t.score.mg <= CACHED_LIMIT &&
             t.score.eg >= -CACHED_LIMIT && t.score.eg <= CACHED_LIMIT)
             e = {key, (int16_t)t.score.mg, (int16_t)t.score.eg, (uint8_t)t.phase, (uint8_t)t.scale};
