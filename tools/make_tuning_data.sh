@@ -4,18 +4,21 @@
 # a repeated FEN kept). The data is far too large for the repository, so it lives in the
 # git-ignored tuning-data/ folder.
 #
-# usage: tools/make_tuning_data.sh BUILD_DIR [JOBS] [GAMES] [NODES]
+# usage: tools/make_tuning_data.sh BUILD_DIR [JOBS] [GAMES] [NODES] [FIRST_SEED]
 #   e.g. tools/make_tuning_data.sh build 11 800 50000
+# A second run with a FIRST_SEED past the first run's seeds adds games; the unique
+# positions are always taken from every self-play file there is.
 set -e
-build=${1:?usage: $0 BUILD_DIR [JOBS] [GAMES] [NODES]}
+build=${1:?usage: $0 BUILD_DIR [JOBS] [GAMES] [NODES] [FIRST_SEED]}
 jobs=${2:-11}
 games=${3:-800}
 nodes=${4:-50000}
+first=${5:-1}
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$here/tuning-data
 mkdir -p "$out"
-i=1
-while [ "$i" -le "$jobs" ]; do
+i=$first
+while [ "$i" -lt $((first + jobs)) ]; do
     "$build/quorvane-selfplay" --openings "$here/../shared/openings.fen" --games "$games" \
         --nodes "$nodes" --seed "$i" --out "$out/selfplay-$i.txt" 2>"$out/selfplay-$i.log" &
     i=$((i + 1))
