@@ -112,12 +112,14 @@ struct TunedTrace {
 extern int tuned_eval_enabled;
 
 // The full static score of the board, material included, in centipawns from the view of
-// `side`, which must be the side to move (the tempo goes to it). Reads the global board
-// and changes nothing but the evaluation's caches.
+// `side`, the side to move in the position scored (the tempo goes to it; a search passes
+// its node's side, since making a move leaves board.side_to_move alone). Reads the
+// global board and changes nothing but the evaluation's caches.
 int evaluate_tuned(Side side);
 
-// The same score from the view of the side to move, computed term by term without the
-// caches, with every count written to `trace`.
+// The same score from the view of board.side_to_move (a position as set up from a
+// record), computed term by term without the caches, with every count written to
+// `trace`.
 int evaluate_tuned_traced(TunedTrace& trace);
 
 // The scale of the score for the board's material when `strong` is the side the

@@ -123,7 +123,7 @@ double texel_fit_scale(const TexelData& data, const TexelWeights& w) {
 }
 
 void texel_fit(const TexelData& data, TexelWeights& w, double k, int iterations,
-               const std::vector<bool>& tunable, int threads) {
+               const std::vector<bool>& tunable, const std::vector<double>& ridge, int threads) {
     const size_t n = w.size();
     const size_t total = data.positions.size();
     if (total == 0) return;
@@ -144,7 +144,7 @@ void texel_fit(const TexelData& data, TexelWeights& w, double k, int iterations,
             if (!tunable[j / 2]) continue;
             double g = 0;
             for (int t = 0; t < threads; t++) g += parts[t][j];
-            g /= (double)total;
+            g = g / (double)total + 2 * ridge[j / 2] * w[j];
             m[j] = BETA1 * m[j] + (1 - BETA1) * g;
             v[j] = BETA2 * v[j] + (1 - BETA2) * g * g;
             const double m_hat = m[j] / (1 - std::pow(BETA1, it));

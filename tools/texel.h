@@ -52,7 +52,9 @@ double texel_error(const TexelData& data, const TexelWeights& w, double k);
 double texel_fit_scale(const TexelData& data, const TexelWeights& w);
 
 // Gradient descent (Adam, full batch) on the error for `iterations` steps at the scale
-// k, moving only the weights whose flag in `tunable` (by term) is set. `threads`
-// processors share each pass over the data.
+// k, moving only the weights whose flag in `tunable` (by term) is set. `ridge` (by term)
+// adds ridge times the square of each of the term's weights to the error: a term seen in
+// few positions is held near zero instead of fitting their noise, while one seen in many
+// is barely moved. `threads` processors share each pass over the data.
 void texel_fit(const TexelData& data, TexelWeights& w, double k, int iterations,
-               const std::vector<bool>& tunable, int threads);
+               const std::vector<bool>& tunable, const std::vector<double>& ridge, int threads);

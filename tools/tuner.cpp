@@ -6,7 +6,10 @@
 // the search's own score.
 //
 // usage: quorvane-tuner --data FILE [--out FILE] [--iterations N] [--lambda L]
-//                       [--threads N] [--limit N]
+//                       [--threads N] [--limit N] [--ridge R] [--from-material 1]
+// The fit starts from the weights the tuner was built with, or with --from-material 1
+// from nothing but the engine's piece values, so that a fit can be made again from
+// scratch whatever weights are compiled in.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +26,20 @@ namespace {
 
 constexpr int DEFAULT_ITERATIONS = 1000;
 constexpr int DEFAULT_THREADS = 4;
+// The ridge on every weight but material's (see texel_fit): large enough to hold the
+// square-table entries of squares a piece seldom reaches near zero, small against the
+// curvature of the error in a term that most positions count.
+constexpr double DEFAULT_RIDGE = 1e-7;
 // The search's scores become expected results at the scale of 400 centipawns per
 // factor ten in odds, the usual shape of engine scores against results.
 constexpr double SEARCH_SCORE_SCALE = 1.0;
 
 // Reads the data file into traced positions; false when it cannot be read.
-bool read_data(const char* path, double lambda, long limit, TexelData& data) {
+// Every HELD_OUT_PART-th position is kept out of the fit: its error before and after
+// shows whether the fit learned the game or the noise of its own positions.
+constexpr long HELD_OUT_PART = 10;
+
+bool read_data(const char* path, double lambda, long limit, TexelData& data, TexelData& held_out) {
     FILE* f = std::fopen(path, "r");
     if (!f) return false;
     char line[512];
@@ -50,7 +61,8 @@ bool read_data(const char* path, double lambda, long limit, TexelData& data) {
         if (king_checkers(board.king_square[side], side)) continue;
         const double target =
             lambda * result + (1 - lambda) * texel_sigmoid(score, SEARCH_SCORE_SCALE);
-        texel_add_board(data, target);
+        const long n = (long)(data.positions.size() + held_out.positions.size());
+        texel_add_board(n % HELD_OUT_PART == HELD_OUT_PART - 1 ? held_out : data, target);
     }
     std::fclose(f);
     if (refused) std::fprintf(stderr, "%ld lines refused\n", refused);
@@ -83,6 +95,14 @@ bool write_weights(const char* path, const TexelWeights& w, const std::string& p
     return true;
 }
 
+// Every weight zero but material's, which starts at the engine's piece values.
+TexelWeights material_only() {
+    TexelWeights w(2 * TUNED_TERM_COUNT, 0.0);
+    for (int i = 0; i < 5; i++)
+        w[2 * (T_MATERIAL + i)] = w[2 * (T_MATERIAL + i) + 1] = piece_value[PIECE_ORDER[i]];
+    return w;
+}
+
 // The initial weights with one group's weights taken from the fitted ones.
 TexelWeights with_group(const TexelWeights& initial, const TexelWeights& fitted,
                         const TermGroup& g) {
@@ -100,7 +120,8 @@ int main(int argc, char** argv) {
     const char* data_path = nullptr;
     const char* out_path = "eval/tuned_weights.cpp";
     int iterations = DEFAULT_ITERATIONS, threads = DEFAULT_THREADS;
-    double lambda = 1.0;
+    double lambda = 1.0, ridge = DEFAULT_RIDGE;
+    bool from_material = false;
     long limit = 0;
     std::string command = "quorvane-tuner";
     for (int i = 1; i < argc; i++) command += std::string(" ") + argv[i];
@@ -117,38 +138,46 @@ int main(int argc, char** argv) {
             lambda = std::atof(value);
         else if (!std::strcmp(name, "--threads"))
             threads = std::atoi(value);
+        else if (!std::strcmp(name, "--from-material"))
+            from_material = std::atoi(value) != 0;
+        else if (!std::strcmp(name, "--ridge"))
+            ridge = std::atof(value);
         else if (!std::strcmp(name, "--limit"))
             limit = std::atol(value);
         else
             data_path = nullptr, i = argc;
     }
-    if (!data_path || iterations < 0 || lambda < 0 || lambda > 1) {
+    if (!data_path || iterations < 0 || lambda < 0 || lambda > 1 || ridge < 0) {
         std::fprintf(stderr,
                      "usage: %s --data FILE [--out FILE] [--iterations N] [--lambda L] "
-                     "[--threads N] [--limit N]\n",
+                     "[--threads N] [--limit N] [--ridge R] [--from-material 1]\n",
                      argv[0]);
         return 2;
     }
     init_tables();
-    TexelData data;
-    if (!read_data(data_path, lambda, limit, data) || data.positions.empty()) {
+    TexelData data, held_out;
+    if (!read_data(data_path, lambda, limit, data, held_out) || data.positions.empty()) {
         std::fprintf(stderr, "no positions read from %s\n", data_path);
         return 1;
     }
-    std::printf("positions: %zu\n", data.positions.size());
+    std::printf("positions: %zu fitted, %zu held out\n", data.positions.size(),
+                held_out.positions.size());
 
-    const TexelWeights initial = texel_current_weights();
+    const TexelWeights initial = from_material ? material_only() : texel_current_weights();
     const double k = texel_fit_scale(data, initial);
     std::printf("K: %.4f\n", k);
     const double before = texel_error(data, initial, k);
-    std::printf("error before: %.6f\n", before);
+    std::printf("error before: %.6f (held out %.6f)\n", before, texel_error(held_out, initial, k));
     std::fflush(stdout);
 
     TexelWeights w = initial;
-    texel_fit(data, w, k, iterations, std::vector<bool>(TUNED_TERM_COUNT, true), threads);
+    std::vector<double> ridges(TUNED_TERM_COUNT, ridge);
+    for (int t = T_MATERIAL; t < T_MATERIAL + 5; t++) ridges[t] = 0;
+    texel_fit(data, w, k, iterations, std::vector<bool>(TUNED_TERM_COUNT, true), ridges, threads);
     // Rounded as the engine will hold them.
     for (double& x : w) x = (double)std::lround(x);
-    std::printf("error after: %.6f\n", texel_error(data, w, k));
+    std::printf("error after: %.6f (held out %.6f)\n", texel_error(data, w, k),
+                texel_error(held_out, w, k));
     std::printf("K refitted: %.4f\n", texel_fit_scale(data, w));
     for (const TermGroup& g : TERM_GROUPS)
         std::printf("group %-9s error %.6f -> %.6f (this group's weights alone)\n", g.name, before,
@@ -157,7 +186,8 @@ int main(int argc, char** argv) {
     const char* base = std::strrchr(data_path, '/');
     char provenance[1024];
     std::snprintf(provenance, sizeof provenance,
-                  "// Data: %zu quiet positions of %s, self-play games of the engine made by\n"
+                  "// Data: %zu quiet positions (and every tenth held out) of %s, self-play games "
+                  "of the engine made by\n"
                   "// tools/make_tuning_data.sh. Command: %s\n",
                   data.positions.size(), base ? base + 1 : data_path, command.c_str());
     if (!write_weights(out_path, w, provenance)) {

@@ -65,7 +65,8 @@ TEST(TexelTuning, RecoversTheScaleAndWeightsThatLabelledTheData) {
     std::vector<bool> tunable(TUNED_TERM_COUNT, false);
     for (int i = 0; i < 5; i++) tunable[T_MATERIAL + i] = true;
     const double before = texel_error(data, w, LABEL_SCALE);
-    texel_fit(data, w, LABEL_SCALE, ITERATIONS, tunable, 2);
+    texel_fit(data, w, LABEL_SCALE, ITERATIONS, tunable, std::vector<double>(TUNED_TERM_COUNT, 0.0),
+              2);
     EXPECT_LT(texel_error(data, w, LABEL_SCALE), before);
     for (int i = 0; i < 5; i++) {
         EXPECT_NEAR(w[2 * (T_MATERIAL + i)], KNOWN_MATERIAL[i].mg, WEIGHT_TOLERANCE) << "mg " << i;
