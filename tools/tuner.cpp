@@ -24,12 +24,13 @@
 
 namespace {
 
-constexpr int DEFAULT_ITERATIONS = 1000;
+constexpr int DEFAULT_ITERATIONS = 2000;
 constexpr int DEFAULT_THREADS = 4;
-// The ridge on every weight but material's (see texel_fit): large enough to hold the
-// square-table entries of squares a piece seldom reaches near zero, small against the
-// curvature of the error in a term that most positions count.
-constexpr double DEFAULT_RIDGE = 1e-7;
+// The ridge on every weight but material's (see texel_fit): it holds the square-table
+// entries of squares a piece seldom reaches near zero, and is small against the
+// curvature of the error in a term that many positions count. On the self-play data
+// it costs a little held-out error but won games against the fit without it.
+constexpr double DEFAULT_RIDGE = 1e-8;
 // The search's scores become expected results at the scale of 400 centipawns per
 // factor ten in odds, the usual shape of engine scores against results.
 constexpr double SEARCH_SCORE_SCALE = 1.0;
