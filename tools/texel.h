@@ -36,7 +36,8 @@ using TexelWeights = std::vector<double>;
 TexelWeights texel_current_weights();
 void texel_store_weights(const TexelWeights& w);
 
-// Traces the board and appends it with the target.
+// Traces the board and appends it with the target. The trace's scale is fixed then, for
+// the side the compiled weights' end-game sum favours; a fit rarely turns that side.
 void texel_add_board(TexelData& data, double target);
 
 // The white-view evaluation of position i under the weights (unrounded).

@@ -7,6 +7,8 @@
 //
 // usage: quorvane-tuner --data FILE [--out FILE] [--iterations N] [--lambda L]
 //                       [--threads N] [--limit N] [--ridge R] [--from-material 1]
+//                       [--data-note TEXT]
+// TEXT, how the data was made, goes into the written file's comment.
 // The fit starts from the weights the tuner was built with, or with --from-material 1
 // from nothing but the engine's piece values, so that a fit can be made again from
 // scratch whatever weights are compiled in.
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "board/attacks.h"
@@ -124,8 +127,10 @@ int main(int argc, char** argv) {
     double lambda = 1.0, ridge = DEFAULT_RIDGE;
     bool from_material = false;
     long limit = 0;
-    std::string command = "quorvane-tuner";
-    for (int i = 1; i < argc; i++) command += std::string(" ") + argv[i];
+    std::string command = "quorvane-tuner", data_note;
+    for (int i = 1; i < argc; i++)
+        command += std::strchr(argv[i], ' ') ? std::string(" '") + argv[i] + "'"
+                                             : std::string(" ") + argv[i];
     for (int i = 1; i + 1 < argc; i += 2) {
         const char* name = argv[i];
         const char* value = argv[i + 1];
@@ -139,6 +144,8 @@ int main(int argc, char** argv) {
             lambda = std::atof(value);
         else if (!std::strcmp(name, "--threads"))
             threads = std::atoi(value);
+        else if (!std::strcmp(name, "--data-note"))
+            data_note = value;
         else if (!std::strcmp(name, "--from-material"))
             from_material = std::atoi(value) != 0;
         else if (!std::strcmp(name, "--ridge"))
@@ -149,12 +156,18 @@ int main(int argc, char** argv) {
             data_path = nullptr, i = argc;
     }
     if (!data_path || iterations < 0 || lambda < 0 || lambda > 1 || ridge < 0) {
-        std::fprintf(stderr,
-                     "usage: %s --data FILE [--out FILE] [--iterations N] [--lambda L] "
-                     "[--threads N] [--limit N] [--ridge R] [--from-material 1]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s --data FILE [--out FILE] [--iterations N] [--lambda L] "
+            "[--threads N] [--limit N] [--ridge R] [--from-material 1] [--data-note TEXT]\n",
+            argv[0]);
         return 2;
     }
+    // Both texts go into comments of a compiled file: a line break there would end the
+    // comment, so control characters become blanks.
+    for (std::string* text : {&command, &data_note})
+        for (char& c : *text)
+            if ((unsigned char)c < 0x20) c = ' ';
     init_tables();
     TexelData data, held_out;
     if (!read_data(data_path, lambda, limit, data, held_out) || data.positions.empty()) {
@@ -185,12 +198,14 @@ int main(int argc, char** argv) {
                     texel_error(data, with_group(initial, w, g), k));
 
     const char* base = std::strrchr(data_path, '/');
-    char provenance[1024];
+    char provenance[2048];
     std::snprintf(provenance, sizeof provenance,
-                  "// Data: %zu quiet positions (and every tenth held out) of %s, self-play games "
-                  "of the engine made by\n"
-                  "// tools/make_tuning_data.sh. Command: %s\n",
-                  data.positions.size(), base ? base + 1 : data_path, command.c_str());
+                  "// Data: %zu quiet positions fitted and %zu held out, of %s:\n"
+                  "// self-play games of the engine made by tools/make_tuning_data.sh%s%s.\n"
+                  "// Command: %s\n",
+                  data.positions.size(), held_out.positions.size(), base ? base + 1 : data_path,
+                  data_note.empty() ? "" : "\n// (",
+                  data_note.empty() ? "" : (data_note + ")").c_str(), command.c_str());
     if (!write_weights(out_path, w, provenance)) {
         std::fprintf(stderr, "cannot write %s\n", out_path);
         return 1;
