@@ -93,8 +93,7 @@ inline Bitboard line_checkers(Square q, Square t, Bitboard occ, Bitboard line_mo
 // diagonal movers as they stand after it: the piece that arrived on `to` (of kind k)
 // checks directly, or a line opened through `from` shows a slider behind it.
 inline Bitboard plain_move_checkers(Square q, Side checked, PieceKind k, Square from, Square to,
-                                    Bitboard occ, Bitboard line_movers,
-                                    Bitboard diagonal_movers) {
+                                    Bitboard occ, Bitboard line_movers, Bitboard diagonal_movers) {
     Bitboard checkers = line_checkers(q, from, occ, line_movers, diagonal_movers);
     if (k == PAWN)
         checkers |= pawn_capture_mask[0][checked][q] & square_bit[to];

@@ -78,8 +78,8 @@ inline int rank_key(Square q, Bitboard occ) { return (int)((occ >> (q & 56)) & 1
 // its key bit in the top byte, and every cross product lands either past bit 63 or below
 // bit 55, where no carry can reach the top byte.
 constexpr Bitboard INNER_A_FILE = 0x0001010101010100ull;
-constexpr uint64_t FILE_KEY_GATHER = (1ull << 52) | (1ull << 42) | (1ull << 38) | (1ull << 25) |
-                                     (1ull << 21) | (1ull << 11);
+constexpr uint64_t FILE_KEY_GATHER =
+    (1ull << 52) | (1ull << 42) | (1ull << 38) | (1ull << 25) | (1ull << 21) | (1ull << 11);
 inline int file_key(Square q, Bitboard occ) {
     return (int)((((occ >> (q & 7)) & INNER_A_FILE) * FILE_KEY_GATHER) >> 56);
 }

@@ -2,9 +2,14 @@
 // time into move codes, and followed move by move while the game stays on one of them.
 #include "book/book.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/fen.h"
 #include "game/record.h"
@@ -17,11 +22,44 @@ Move book_moves[BOOK_GAMES][BOOK_PLIES];
 int book_active;
 char book_file_name[BOOK_PATH_SIZE] = "quorvanebook.pgn";
 const char* book_source;
+BookEnd book_end;
+const char* book_end_path;
+int book_games_cut;
+void (*report_book_word)(const char* word, bool illegal);
 #ifdef QUORVANE_DATADIR
 const char* const installed_book_file = QUORVANE_DATADIR "/quorvanebook.pgn";
 #else
 const char* const installed_book_file = nullptr;
 #endif
+
+const char* executable_book_file() {
+#ifdef QUORVANE_DATADIR_FROM_BINDIR
+    static char path[BOOK_PATH_SIZE];
+    static int known = 0;  // 1 found, -1 none
+    if (known) return known > 0 ? path : nullptr;
+    known = -1;
+    // The kernel's name of the running program: argv[0] may be a bare name found on PATH.
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return nullptr;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (!slash) return nullptr;
+    *slash = 0;
+    // Each leading ".." of the data folder's relative place climbs out of one folder.
+    const char* rest = QUORVANE_DATADIR_FROM_BINDIR;
+    while (strncmp(rest, "../", 3) == 0 && (slash = strrchr(path, '/')) != nullptr) {
+        *slash = 0;
+        rest += 3;
+    }
+    size_t used = strlen(path);
+    int w = snprintf(path + used, sizeof path - used, "/%s/%s", rest, BOOK_FILE);
+    if (w < 0 || (size_t)w >= sizeof path - used) return nullptr;
+    known = 1;
+    return path;
+#else
+    return nullptr;
+#endif
+}
 
 namespace {
 
@@ -34,11 +72,35 @@ int loaded_active;
 constexpr const char* ENGINE_TAG_VALUE = "\"Quorvane";
 constexpr int ENGINE_TAG_LENGTH = 8;
 
+// Bytes of the file the current load has read, against BOOK_BYTES.
+long bytes_read;
+
+// Text never holds a control byte other than the tab and the line ends: one of them means
+// the file is no PGN (or no longer is from here), and nothing after it is read.
+bool is_binary_byte(int c) { return (c < ' ' && c != '\t' && c != '\n' && c != '\r') || c == 0x7f; }
+
 // Reads one line (its line end kept) into buf, which holds BOOK_LINE_SIZE bytes; 0 at
-// the end of the file. One byte is kept back, so a read holds at most BOOK_LINE_SIZE - 2
-// characters.
+// the end of the file, and when reading stops early (binary content, or BOOK_BYTES
+// read: book_end says which), the line begun then dropped. One byte is kept back, so a
+// read holds at most BOOK_LINE_SIZE - 2 characters.
 int read_book_line(char* buf, FILE* file) {
-    return fgets(buf, BOOK_LINE_SIZE - 1, file) != nullptr;
+    int n = 0;
+    while (n < BOOK_LINE_SIZE - 2) {
+        int c = fgetc(file);
+        if (c == EOF) break;
+        if (++bytes_read > BOOK_BYTES) {
+            book_end = BOOK_TOO_LONG;
+            return 0;
+        }
+        if (is_binary_byte(c)) {
+            book_end = BOOK_BINARY;
+            return 0;
+        }
+        buf[n++] = (char)c;
+        if (c == '\n') break;
+    }
+    buf[n] = 0;
+    return n > 0;
 }
 
 // A tag naming the engine says which colour it had in that game: the Black tag means it
@@ -58,14 +120,18 @@ int replay_book_move(const char* word, Side side, Move* slot) {
     char text[BOOK_LINE_SIZE];
     snprintf(text, sizeof text, "%s", word);
     int refusal = move_from_text(text, side, slot);
-    if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
     if (refusal == 0 && play_move(*slot) >= 0) {
         // Every move played into the game ages the search tables; the replay keeps them
         // as a game of the book's moves would have left them.
         age_search_tables();
         return 1;
     }
-    printf("UNKNOWN COMMAND: %s\n", text);
+    if (report_book_word) {
+        // The word goes out as text: no byte of it may reach a terminal or interface raw.
+        for (char* p = text; *p; p++)
+            if (*p < ' ' || *p > '~') *p = '?';
+        report_book_word(text, refusal == MOVE_TEXT_ILLEGAL);
+    }
     return 0;
 }
 
@@ -95,32 +161,75 @@ int read_move_line(const char* line, int game) {
         // A move that does not replay leaves the board where it was; the words after it
         // would be read for the wrong side to move and lie beyond the game's empty slot,
         // so the line ends here.
-        if (!replay_book_move(white_text, WHITE, &slots[k++])) break;
+        if (!replay_book_move(white_text, WHITE, &slots[k++])) {
+            book_games_cut++;
+            break;
+        }
         if (words < 2 || black_word[0] == '*') break;
-        if (!replay_book_move(black_word, BLACK, &slots[k++])) break;
+        if (!replay_book_move(black_word, BLACK, &slots[k++])) {
+            book_games_cut++;
+            break;
+        }
         if (k > BOOK_PLIES - 2) break;
     }
     if (k < BOOK_PLIES) slots[k] = NO_MOVE;
     return k;
 }
 
-// The working directory's book, else the installed one; a book that cannot be opened is
-// no error, the engine then plays without one.
+// Opens `path` for reading when it is a regular file. The open never waits (a FIFO with
+// no writer would block it for good) and a device, FIFO, socket or folder is refused:
+// none of them ends like a file, and /dev/zero would feed the reader forever. A refusal
+// is kept in book_end; a file that is not there, or not readable, is no book, silently.
+FILE* open_regular_file(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        // A socket cannot be opened at all.
+        if (errno == ENXIO) {
+            book_end = BOOK_NOT_REGULAR;
+            book_end_path = path;
+        }
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        book_end = BOOK_NOT_REGULAR;
+        book_end_path = path;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "r");
+    if (!file) close(fd);
+    return file;
+}
+
+// The working directory's book, else the one installed beside the executable, else the
+// one at the configured path; a book that cannot be opened is no error, the engine then
+// plays without one.
 FILE* open_book() {
     // An empty name is the front end's way to say: no book at all.
     book_source = nullptr;
     if (book_file_name[0] == 0) return nullptr;
     book_source = book_file_name;
-    FILE* file = fopen(book_file_name, "r");
+    FILE* file = open_regular_file(book_file_name);
     if (file) return file;
     // Only the default name falls back to the installed book; a file the user named
     // is that file or none.
     const char* no_installed = getenv(NO_INSTALLED_BOOK_VARIABLE);
-    if (strcmp(book_file_name, BOOK_FILE) == 0 && installed_book_file &&
-        !(no_installed && no_installed[0])) {
-        book_source = installed_book_file;
-        file = fopen(installed_book_file, "r");
-        if (file) return file;
+    if (strcmp(book_file_name, BOOK_FILE) != 0 || (no_installed && no_installed[0])) {
+        book_source = nullptr;
+        return nullptr;
+    }
+    const char* installed[2] = {executable_book_file(), installed_book_file};
+    for (const char* path : installed) {
+        if (!path) continue;
+        book_source = path;
+        file = open_regular_file(path);
+        if (file) {
+            // The working directory's file, if refused, was then no more than a missing one.
+            book_end = BOOK_READ_WHOLE;
+            book_end_path = nullptr;
+            return file;
+        }
     }
     book_source = nullptr;
     return nullptr;
@@ -128,7 +237,24 @@ FILE* open_book() {
 
 }  // namespace
 
+const char* book_end_text() {
+    static char too_long[64];
+    switch (book_end) {
+        case BOOK_NOT_REGULAR: return "not a regular file";
+        case BOOK_BINARY: return "binary content, the games before it kept";
+        case BOOK_TOO_LONG:
+            snprintf(too_long, sizeof too_long, "longer than %ld MiB, the games before kept",
+                     BOOK_BYTES >> 20);
+            return too_long;
+        default: return nullptr;
+    }
+}
+
 void load_book() {
+    book_end = BOOK_READ_WHOLE;
+    book_end_path = nullptr;
+    book_games_cut = 0;
+    bytes_read = 0;
     FILE* file = open_book();
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
@@ -154,6 +280,7 @@ void load_book() {
         // Tags after the last move line name a game that never came: that row holds no
         // moves of this file and must not count as a game of either side.
         if (game < BOOK_GAMES) book_game_side[game] = 2;
+        if (book_end != BOOK_READ_WHOLE) book_end_path = book_source;
         fclose(file);
     }
     setup_position(INITIAL_FEN);

@@ -10,13 +10,22 @@ constexpr int BOOK_PATH_SIZE = 4096;
 // Room for one line of the book file: a read takes at most BOOK_LINE_SIZE - 2
 // characters, and a longer line is read as several.
 constexpr int BOOK_LINE_SIZE = 256;
+// The most bytes a load reads of the book file: a full book (BOOK_GAMES games, their tags
+// and move lines) takes well under a mebibyte, so this leaves room for games of other
+// players and comments, and bounds the time a huge file can cost a "new".
+constexpr long BOOK_BYTES = 4L << 20;
 
 // The file load_book reads: BOOK_FILE in the working directory unless a front end names
 // another; an empty name means no book.
 extern char book_file_name[BOOK_PATH_SIZE];
-// The installed book, read when the working directory holds none: a path fixed when the
-// engine is configured, or nullptr for a build with no installed data folder.
+// The installed book at the path fixed when the engine is configured, or nullptr for a
+// build with no installed data folder.
 extern const char* const installed_book_file;
+// The installed book found from the running executable: the data folder at the place the
+// install puts it relative to the program's own folder, so an engine installed with
+// `cmake --install --prefix` elsewhere finds the book installed beside it. nullptr when
+// the build has no installed data folder or the executable's path cannot be read.
+const char* executable_book_file();
 // Set in the environment (to anything but empty), it keeps the engine to the working
 // directory's book, so a run can be sure no installed book takes part.
 constexpr const char* NO_INSTALLED_BOOK_VARIABLE = "QUORVANE_NO_INSTALLED_BOOK";
@@ -34,8 +43,34 @@ extern int book_active;
 // The file the last load read its games from, or nullptr when no book could be opened.
 extern const char* book_source;
 
+// How the last load ended with its file.
+enum BookEnd {
+    BOOK_READ_WHOLE,   // read to its end, or to the last game a book holds; or no file
+    BOOK_NOT_REGULAR,  // a device, FIFO, socket or folder: not opened for reading
+    BOOK_BINARY,       // a NUL or other control byte: reading stopped before its line
+    BOOK_TOO_LONG,     // reading stopped at BOOK_BYTES
+};
+extern BookEnd book_end;
+// The path book_end speaks of (the file refused, or the one whose reading stopped), or
+// nullptr when the last load read its file whole.
+extern const char* book_end_path;
+// The games of the last load whose move line stopped at a word that does not replay.
+extern int book_games_cut;
+
+// What book_end says, in words for a message ("not a regular file", ...); nullptr for
+// BOOK_READ_WHOLE.
+const char* book_end_text();
+
+// Called by load_book for each move word of the book that does not replay: the word with
+// every byte outside printable ASCII shown as '?', and whether it has the shape of a move
+// that is not legal there. A front end points it at its own report; nullptr, the start
+// value, keeps the load silent.
+extern void (*report_book_word)(const char* word, bool illegal);
+
 // Reads the book anew and sets up the initial position, with the book on when it holds
-// a game. Its games are replayed on the board through the game record, silently.
+// a game. Its games are replayed on the board through the game record; what does not
+// replay goes to report_book_word, and the file's state to book_end and book_games_cut.
+// Only a regular file is read, at most BOOK_BYTES of it, and only up to binary content.
 void load_book();
 
 // The game has left the book (a position set up, a move the book cannot follow).

@@ -94,15 +94,16 @@ inline __attribute__((always_inline)) int count_of(Bitboard b) {
 // every evaluation finds its structure here. A zero entry is the structure with no pawns,
 // which is right as it stands.
 struct PawnStructure {
-    Bitboard pawns[2];    // the white and the black pawns
-    Bitboard passed[2];   // each side's passed pawns
-    int32_t structure[2]; // each side's structure terms, all its pawns counted as free
+    Bitboard pawns[2];     // the white and the black pawns
+    Bitboard passed[2];    // each side's passed pawns
+    int32_t structure[2];  // each side's structure terms, all its pawns counted as free
 };
 constexpr int PAWN_CACHE_BITS = 13;  // 8,192 entries of 40 bytes
 PawnStructure pawn_cache[1 << PAWN_CACHE_BITS];
 
 inline uint32_t pawn_cache_index(Bitboard white_pawns, Bitboard black_pawns) {
-    const uint64_t mixed = (white_pawns ^ (black_pawns * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
+    const uint64_t mixed =
+        (white_pawns ^ (black_pawns * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
     return (uint32_t)(mixed >> (64 - PAWN_CACHE_BITS));
 }
 
@@ -114,10 +115,12 @@ inline __attribute__((always_inline)) void fill_pawn_side(PawnStructure& e, Side
     const bool white = side == WHITE;
     const Bitboard own_pawns = e.pawns[side];
     const Bitboard opp_pawns = e.pawns[side ^ 1];
-    int sum = PAWN_DEFENDS_PAWN * (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & own_pawns) +
-                                   count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & own_pawns));
+    int sum = PAWN_DEFENDS_PAWN *
+              (count_of<HARDWARE_COUNT>(left_captures(own_pawns, white) & own_pawns) +
+               count_of<HARDWARE_COUNT>(right_captures(own_pawns, white) & own_pawns));
     for (int r = 2; r < 8; r++)
-        sum += pawn_rank_factor(r) * count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
+        sum += pawn_rank_factor(r) *
+               count_of<HARDWARE_COUNT>(own_pawns & relative_rank_mask(r, white));
     // A pawn with no enemy pawn in front on its file loses the isolated-pawn penalty
     // when no own pawn stands beside it or diagonally behind it.
     const Bitboard open = own_pawns & ~behind_fill(opp_pawns, white);
@@ -184,8 +187,8 @@ struct SideScore {
 // pin test below is known to fail and drops out of the code.
 template <bool HARDWARE_COUNT, bool ANY_PINNED>
 inline __attribute__((always_inline)) SideScore side_score(Side side, Bitboard pinned,
-                                                     const PawnStructure& pawns_cached,
-                                                     const BoardSets& sets) {
+                                                           const PawnStructure& pawns_cached,
+                                                           const BoardSets& sets) {
     if (!ANY_PINNED) pinned = 0;
     const Side opp = side ^ 1;
     const Square own_king = board.king_square[side];
@@ -334,10 +337,10 @@ inline __attribute__((always_inline)) int side_score_of(Side side, int& piece_we
                                                         Bitboard pinned,
                                                         const PawnStructure& pawns_cached,
                                                         const BoardSets& sets) {
-    const SideScore r =
-        !pinned          ? side_score<HARDWARE_COUNT, false>(side, 0, pawns_cached, sets)
-        : HARDWARE_COUNT ? pinned_side_counting_by_instruction(side, pinned, pawns_cached, sets)
-                         : pinned_side_counting_in_software(side, pinned, pawns_cached, sets);
+    const SideScore r = !pinned ? side_score<HARDWARE_COUNT, false>(side, 0, pawns_cached, sets)
+                        : HARDWARE_COUNT
+                            ? pinned_side_counting_by_instruction(side, pinned, pawns_cached, sets)
+                            : pinned_side_counting_in_software(side, pinned, pawns_cached, sets);
     piece_weight += r.weight;
     const bool has_pawns = (board.piece_sets[PAWN] & board.side_sets[side]) != 0;
     if (piece_weight == LONE_MINOR_WEIGHT && !has_pawns) return LONE_MINOR_SCORE;
@@ -374,10 +377,11 @@ inline __attribute__((always_inline)) int one_side_score(Side side, int& piece_w
 __attribute__((target("popcnt"))) int both_sides_counting_by_instruction(const Bitboard pins[2]) {
     return both_sides_score<true>(pins);
 }
-int both_sides_counting_in_software(const Bitboard pins[2]) { return both_sides_score<false>(pins); }
+int both_sides_counting_in_software(const Bitboard pins[2]) {
+    return both_sides_score<false>(pins);
+}
 
-__attribute__((target("popcnt"))) int one_side_counting_by_instruction(Side side,
-                                                                       int& piece_weight,
+__attribute__((target("popcnt"))) int one_side_counting_by_instruction(Side side, int& piece_weight,
                                                                        Bitboard pinned) {
     return one_side_score<true>(side, piece_weight, pinned);
 }
@@ -436,7 +440,8 @@ inline __attribute__((always_inline)) int cached_white_score(Bitboard pins[2], b
     eval_count++;
     const uint64_t key = board.position_key;
     uint64_t& entry = eval_cache[key & EVAL_CACHE_INDEX_MASK];
-    if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0) return (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
+    if (((entry ^ key) & ~EVAL_CACHE_INDEX_MASK) == 0)
+        return (int16_t)(entry & EVAL_CACHE_SCORE_FIELD);
     if (!pins_wanted) find_pins(pins);
     const int white_score = white_view_score(pins);
     if (white_score >= INT16_MIN && white_score <= INT16_MAX)

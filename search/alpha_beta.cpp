@@ -12,6 +12,7 @@
 #include "search/control.h"
 #include "search/move_order.h"
 #include "search/quiescence.h"
+#include "search/root.h"
 #include "search/transposition.h"
 #include "search/tree_rules.h"
 
@@ -32,10 +33,6 @@ constexpr int IID_MIN_DEPTH = 4;
 constexpr int IID_REDUCTION = 3;
 // Extensions apply up to this many times the iteration's depth from the root.
 constexpr int EXTENSION_REACH = 2;
-// A root score this far below the previous iteration's buys extra time; recovering to
-// within the second margin gives it back.
-constexpr int TROUBLE_MARGIN = 40;
-constexpr int RECOVERY_MARGIN = 20;
 // The ordering key: captures by the piece taken, then the killer, then the history.
 int order_key(Move move, Move killer) {
     int key = victim_key[move_captured(move)];
@@ -102,8 +99,10 @@ Move likely_next_pick(const Move* list, const OrderKeys& order, int i, int n) {
 
 }  // namespace
 
-int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta, int pv_node,
-               int null_allowed) {
+int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta, NodeKind kind,
+               NullMove null_move) {
+    const bool pv_node = kind != NON_PV_NODE;
+    bool null_allowed = null_move == NULL_MOVE_ALLOWED;
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) {
         const int material = side == WHITE ? board.material_balance : -board.material_balance;
@@ -139,7 +138,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         if (upper_bound) {
             if (stored_score <= alpha) return alpha;
             // The position is known to be weak here; passing would only confirm it.
-            null_allowed = 0;
+            null_allowed = false;
         } else if (stored_score >= beta) {
             return beta;
         }
@@ -156,8 +155,8 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         const Bitboard movers = board.side_sets[side] & ~board.piece_sets[PAWN] & ~pinned;
         if (count_bits(movers) >= NULL_MOVE_MOVERS) {
             make_null_move();
-            const int score =
-                -alpha_beta(other, null_move_depth(depth), 0, ply + 1, -beta, -alpha, 0, 0);
+            const int score = -alpha_beta(other, null_move_depth(depth), 0, ply + 1, -beta, -alpha,
+                                          NON_PV_NODE, NO_NULL_MOVE);
             take_null_move(undo);
             if (!search.abort_search && score >= beta) {
                 store_score_table(bound_key, score, 0);
@@ -170,11 +169,16 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
     // Without a move to try first, a shallow search finds one: a good first move is what
     // makes the rest of the node cheap.
     if (!hash_move && depth >= IID_MIN_DEPTH) {
-        alpha_beta(side, depth - IID_REDUCTION, checkers, ply, alpha, beta, 0, pv_node);
+        // The shallow search is a non-PV search of this same node, and it may pass only
+        // where this node has not already tried to: a PV node never tries the null move,
+        // so its shallow search may; a non-PV node that gets here either tried it and
+        // was not cut off, or was not allowed to, and passing again would only repeat
+        // that. Hence the node's PV flag, not its own permission, is handed down.
+        alpha_beta(side, depth - IID_REDUCTION, checkers, ply, alpha, beta, NON_PV_NODE,
+                   pv_node ? NULL_MOVE_ALLOWED : NO_NULL_MOVE);
         hash_move = probe_move_table(key);
     }
-    if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(hash_move))
-        hash_move = NO_MOVE;
+    if (ply == 0) hash_move = root_choice(hash_move);
 
     int best = pv_node ? alpha : -MATE_SCORE - 1;
     const int alpha0 = alpha;
@@ -201,12 +205,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                 n = ply_move_count[ply];
                 generated = true;
                 if (n == 0) return checkers ? ply - MATE_SCORE : 0;
-                if (ply == 0 && search.root_move_filter_count > 0) {
-                    int kept = 0;
-                    for (int j = 0; j < n; j++)
-                        if (root_allows(list[j])) list[kept++] = list[j];
-                    n = ply_move_count[0] = kept;
-                }
+                if (ply == 0) n = filter_root_moves(list, n);
                 order.state = ordering.history_updates - 1;  // no key computed yet
             }
             move = NO_MOVE;
@@ -223,10 +222,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
         if (generated && depth > 1 && i + 1 < n)
             prefetch_child_entries(side, likely_next_pick(list, order, i, n), depth - 1);
 
-        if (ply == 0) {
-            search.root_move_current = move;
-            search.root_moves_started++;
-        }
+        if (ply == 0) note_root_move_started(move);
         make_move(side, move);
         const Bitboard gives_check = move_checkers(side, move);
         // A check or a forced reply is searched a ply deeper: such lines are narrow and
@@ -240,19 +236,15 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
 
         int score;
         if (first && pv_node) {
-            score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha, 1, 1);
-            // The first root move falling well below the last iteration's score means the
-            // position needs more thought than the normal allotment.
-            if (ply == 0)
-                search.time_extension =
-                    (search.iteration_depth > 1 &&
-                     score < search.iteration_score[search.iteration_depth - 1] - TROUBLE_MARGIN)
-                        ? 1
-                        : 0;
+            score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha, PV_NODE,
+                                NULL_MOVE_ALLOWED);
+            if (ply == 0) judge_first_root_score(score);
         } else {
-            score = -alpha_beta(other, child_depth, gives_check, ply + 1, -alpha - 1, -alpha, 0, 1);
+            score = -alpha_beta(other, child_depth, gives_check, ply + 1, -alpha - 1, -alpha,
+                                NON_PV_NODE, NULL_MOVE_ALLOWED);
             if (pv_node && score > alpha && score < beta)
-                score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha, 1, 1);
+                score = -alpha_beta(other, child_depth, gives_check, ply + 1, -beta, -alpha,
+                                    PV_NODE, NULL_MOVE_ALLOWED);
         }
 
         take_back_move(side, move, undo);
@@ -279,10 +271,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                     row[ply] = move;
                     for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
                     search.pv_length[ply] = end;
-                    if (ply == 0 && search.iteration_depth > 1 &&
-                        score >
-                            search.iteration_score[search.iteration_depth - 1] - RECOVERY_MARGIN)
-                        search.time_extension = 0;
+                    if (ply == 0) judge_root_recovery(score);
                     // Nothing beats mating at once.
                     if (score == MATE_SCORE - 1 - ply) return score;
                 }

@@ -24,8 +24,7 @@ bool advise_huge_pages(void* table, size_t bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(table);
     const uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
     const uintptr_t end = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
-    return end > first &&
-           madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+    return end > first && madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
 #else
     (void)table;
     (void)bytes;
@@ -42,8 +41,7 @@ constexpr size_t PAGE_BYTES = 4096;
 
 bool touch_pages(uint64_t* table, size_t bytes) {
     volatile uint64_t* words = table;
-    for (size_t at = 0; at < bytes / sizeof *table; at += PAGE_BYTES / sizeof *table)
-        words[at] = 0;
+    for (size_t at = 0; at < bytes / sizeof *table; at += PAGE_BYTES / sizeof *table) words[at] = 0;
     return true;
 }
 

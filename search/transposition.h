@@ -32,8 +32,7 @@ void clear_transposition_tables();
 
 // The score-table key of the pieces' key and flags with side to move at remaining depth
 // (at least 1); score_key is that of the board.
-inline uint64_t score_key_of(uint64_t position_key, int32_t castle_ep_flags, int depth,
-                             Side side) {
+inline uint64_t score_key_of(uint64_t position_key, int32_t castle_ep_flags, int depth, Side side) {
     // The depth is part of the key, so a bound is only ever seen at the depth it was
     // searched to and the probe needs no depth test.
     return position_key ^ zobrist_keys[flag_key_index(WHITE, castle_ep_flags)] ^
@@ -87,8 +86,7 @@ inline __attribute__((always_inline)) void prefetch_table_entries(int depth, Sid
 // stands, searched to child_depth: asked for one move ahead, while the move before it is
 // searched, they have that whole search's time to arrive. The key is the likely one, so
 // for a few kinds of move the guess is wrong and the prefetch only costs memory traffic.
-inline __attribute__((always_inline)) void prefetch_child_entries(Side s, Move m,
-                                                                  int child_depth) {
+inline __attribute__((always_inline)) void prefetch_child_entries(Side s, Move m, int child_depth) {
     const LikelyKey after = likely_key_after(s, m);
     const Side other = s ^ 1;
     const uint64_t bound_key =

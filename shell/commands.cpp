@@ -11,17 +11,18 @@
 #include "movegen/notation.h"
 #include "shell/driver.h"
 #include "shell/game.h"
-
-#include <poll.h>
+#include "shell/input.h"
+#include "shell/identity.h"
+#include "shell/settings.h"
+#include "shell/xboard.h"
 
 int engine_side = -1;
 int max_depth = DEFAULT_MAX_DEPTH;
 int time_left = DEFAULT_TIME_LEFT;
+bool clock_reported = false;
 int level_moves = 0;
 int level_increment_ms = 0;
 int move_time_ms = 0;
-int ponder_enabled = 0;
-int post_enabled = 1;
 int protocol_version = 1;
 int analyze_mode = 0;
 int analysis_due = 0;
@@ -30,9 +31,19 @@ int stop_without_move = 0;
 int deferred_ping = -1;
 
 int read_line(char* buf, FILE* stream) {
-    // One byte is kept back so a read never holds more than LINE_BUFFER - 2 characters;
-    // the rest of a longer line comes with the next read.
-    return fgets(buf, LINE_BUFFER - 1, stream) != nullptr;
+    // Byte by byte, counted: a NUL byte is text like any other here, so neither the
+    // length of a line nor its end is ever judged by where a NUL happens to stand. One
+    // byte is kept back so a read never holds more than LINE_BUFFER - 2 bytes; the rest
+    // of a longer line comes with the next read.
+    int n = 0;
+    while (n < LINE_BUFFER - 2) {
+        int c = fgetc(stream);
+        if (c == EOF) break;
+        buf[n++] = (char)c;
+        if (c == '\n') break;
+    }
+    buf[n] = 0;
+    return n;
 }
 
 namespace {
@@ -47,22 +58,29 @@ constexpr double LONGEST_MOVE_TIME = 1000000.0;
 
 // Reads one interface line into buf (LINE_BUFFER bytes), line end kept. Returns 0 at the
 // end of input, 2 for a line longer than LONGEST_LINE (consumed to its end; buf holds its
-// start), 1 otherwise.
+// start), 3 for a line holding a NUL byte (consumed to its end), 1 otherwise.
 int read_interface_line(char* buf) {
-    if (!read_line(buf, stdin)) return 0;
-    size_t length = strlen(buf);
-    if (length < (size_t)LONGEST_LINE || buf[length - 1] == '\n') return 1;
+    int length = read_line(buf, stdin);
+    if (length == 0) return 0;
+    // A NUL byte marks no command: taken as the end of the text, it would let the bytes
+    // after it slip past the length rule and run as a line of their own.
+    bool nul = memchr(buf, 0, (size_t)length) != nullptr;
+    int whole = nul ? 3 : 1;
+    if (length < LONGEST_LINE || buf[length - 1] == '\n') return whole;
     // The buffer is full and the line goes on: either only its line end is left (a line
-    // of exactly the longest length), or more characters follow.
+    // of exactly the longest length), or more bytes follow.
     int c = fgetc(stdin);
-    if (c == EOF) return 1;
+    if (c == EOF) return whole;
     if (c == '\n') {
         buf[length] = '\n';
         buf[length + 1] = 0;
-        return 1;
+        return whole;
     }
-    while (c != EOF && c != '\n') c = fgetc(stdin);
-    return 2;
+    while (c != EOF && c != '\n') {
+        if (c == 0) nul = true;
+        c = fgetc(stdin);
+    }
+    return nul ? 3 : 2;
 }
 
 // The line the poll read during a search, kept for read_command: 1 a line in
@@ -71,59 +89,134 @@ int pending_state = 0;
 char pending_line[LINE_BUFFER];
 
 // Each handler gets the text at its argument offset (empty when the line is shorter)
-// and returns the code read_command hands back.
-using CommandHandler = int (*)(char* arg);
+// and returns the result read_command hands back.
+using CommandHandler = LineResult (*)(char* arg);
 
-constexpr const char* V1_FEATURES =
-    "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
 // The interface's end of the bargain: ping for ordering, setboard for positions,
 // playother and analyze used, no SIGINT sent (the engine ignores it anyway), the engine
-// kept between games, no colour commands. SIGTERM keeps its default: interfaces end an
-// engine with it.
+// kept between games, no colour commands, the options of the table. SIGTERM keeps its
+// default: interfaces end an engine with it. The features come in one reply ended by
+// the only done=1, so a client that stops reading at the first done=1 has them all.
 constexpr const char* V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"Quorvane 5.2.2 Wv\" done=1\n";
+    "myname=\"%s\"\n";
 
-int on_xboard(char*) {
-    // Positions come by setboard, no colour commands, moves as bare text.
-    printf("%s", V1_FEATURES);
-    return -1;
+// One option of the table in xboard's feature form.
+void print_feature_option(const EngineOption& o) {
+    printf("feature option=\"%s ", o.name);
+    switch (o.type) {
+        case OPTION_CHECK: printf("-check %d", check_value(o.default_value) == 1 ? 1 : 0); break;
+        case OPTION_SPIN: printf("-spin %s %d %d", o.default_value, o.min, o.max); break;
+        case OPTION_STRING: printf("-string %s", o.default_value); break;
+        case OPTION_BUTTON: printf("-button"); break;
+        case OPTION_COMBO:
+            printf("-combo");
+            for (int i = 0; o.choices[i]; i++)
+                printf("%s %s%s", i ? " ///" : "",
+                       strcmp(o.choices[i], o.default_value) == 0 ? "*" : "", o.choices[i]);
+            break;
+    }
+    printf("\"\n");
 }
-int on_protover(char* arg) {
+
+// "xboard" needs no answer: everything the engine offers is said in the reply to
+// "protover", and an interface of version 1 reads no features.
+LineResult on_xboard(char*) { return LINE_DONE; }
+LineResult on_protover(char* arg) {
     int version = 0;
     if (sscanf(arg, "%d", &version) == 1 && version >= 2) {
         protocol_version = version;
-        printf("%s", V2_FEATURES);
+        printf(V2_FEATURES, ENGINE_NAME);
+        for (int i = 0; i < engine_option_count; i++)
+            if (engine_options[i].xboard) print_feature_option(engine_options[i]);
+        printf("feature done=1\n");
     }
-    return -1;
+    return LINE_DONE;
 }
-int on_quit(char*) { return -2; }
-int on_force(char*) {
+// "option NAME=VALUE" (a button without the value) sets an option of the table; a
+// refusal or a note comes back as the interface's error line.
+LineResult on_option(char* arg) {
+    char name[LINE_BUFFER];
+    const size_t end = strcspn(arg, "\r\n");
+    const size_t name_length = strcspn(arg, "=\r\n");
+    snprintf(name, sizeof name, "%.*s", (int)name_length, arg);
+    char value[LINE_BUFFER] = "";
+    if (name_length < end)
+        snprintf(value, sizeof value, "%.*s", (int)(end - name_length - 1), arg + name_length + 1);
+    const EngineOption* option = find_option(name);
+    if (option == nullptr) {
+        printf("Error (no such option): %s\n", name);
+        return LINE_DONE;
+    }
+    char message[LINE_BUFFER] = "";
+    option->set(value, message, sizeof message);
+    if (message[0]) printf("Error (%s): option\n", message);
+    return LINE_DONE;
+}
+// Version 1's colour commands: the side to move, and the engine plays the other side.
+// Version 2 interfaces were told colors=0 and their colour commands change nothing.
+LineResult set_colour(Side side) {
+    if (protocol_version >= 2) return LINE_DONE;
+    if (board.side_to_move != side) {
+        // The side to move changes without a move: the game starts anew from the same
+        // pieces with the other side to move (refused when that side could take the
+        // king).
+        char fen[LINE_BUFFER];
+        position_to_fen(fen, sizeof fen);
+        char* field = strchr(fen, ' ');
+        if (field != nullptr) field[1] = side == WHITE ? 'w' : 'b';
+        if (set_up_game(fen) < 0) return LINE_DONE;
+    }
+    engine_side = side ^ 1;
+    return LINE_DONE;
+}
+LineResult on_white(char*) { return set_colour(WHITE); }
+LineResult on_black(char*) { return set_colour(BLACK); }
+LineResult on_quit(char*) { return LINE_QUIT; }
+LineResult on_force(char*) {
     engine_side = -1;
-    return -1;
+    return LINE_DONE;
 }
-int on_go(char*) {
+LineResult on_go(char*) {
     if (position_refused) {
         // The interface's position never reached the engine: moving from the old one
         // would put a move the interface cannot play on its board.
         printf("Error (no position): go\n");
-        return -1;
+        return LINE_DONE;
     }
     engine_side = board.side_to_move;
-    return -1;
+    return LINE_DONE;
 }
-int on_playother(char*) {
+LineResult on_playother(char*) {
     if (position_refused) {
         printf("Error (no position): playother\n");
-        return -1;
+        return LINE_DONE;
     }
     engine_side = board.side_to_move ^ 1;
-    return 0;
+    return LINE_MAY_PONDER;
 }
+// A book move that does not replay, as xboard hears of it. Protocol version 1 answers it
+// like a line that is no move; from version 2 on an "Illegal move" or unknown-command
+// line on standard output reads as the answer to a command, so the word goes to standard
+// error instead.
+void report_book_word_xboard(const char* word, bool illegal) {
+    if (protocol_version >= 2) {
+        fprintf(stderr, "book move %s does not replay; its game ends before it\n", word);
+        return;
+    }
+    if (illegal) fprintf(stderr, "Illegal move: %s\n", word);
+    printf("UNKNOWN COMMAND: %s\n", word);
+}
+
 // Starting position, book reloaded, black for the engine, no depth limit. In analysis
-// the engine keeps analysing and plays no side.
+// the engine keeps analysing and plays no side. A book file that was refused, or whose
+// reading stopped early, is told on standard error.
 void new_game() {
+    report_book_word = report_book_word_xboard;
     start_new_game();
+    engine_side = BLACK;
+    const char* trouble = book_end_text();
+    if (trouble) fprintf(stderr, "book %s: %s\n", book_end_path, trouble);
     max_depth = DEFAULT_MAX_DEPTH;
     position_refused = 0;
     if (analyze_mode) {
@@ -131,11 +224,11 @@ void new_game() {
         analysis_due = 1;
     }
 }
-int on_new(char*) {
+LineResult on_new(char*) {
     new_game();
-    return -1;
+    return LINE_DONE;
 }
-int on_setboard(char* arg) {
+LineResult on_setboard(char* arg) {
     if (set_up_game(arg) < 0) {
         // The old position is not the interface's any more: force mode, and no move of
         // the engine's own until a position is accepted.
@@ -150,29 +243,29 @@ int on_setboard(char* arg) {
         } else {
             printf("tellusererror Illegal position\n");
         }
-        return -1;
+        return LINE_DONE;
     }
     position_refused = 0;
     if (analyze_mode) analysis_due = 1;
-    return -1;
+    return LINE_DONE;
 }
-int on_sd(char* arg) {
+LineResult on_sd(char* arg) {
     sscanf(arg, "%d", &max_depth);
-    return -1;
+    return LINE_DONE;
 }
-int on_st(char* arg) {
+LineResult on_st(char* arg) {
     double seconds = 0;
-    if (sscanf(arg, "%lf", &seconds) != 1 || !(seconds > 0)) return -1;
+    if (sscanf(arg, "%lf", &seconds) != 1 || !(seconds > 0)) return LINE_DONE;
     if (seconds > LONGEST_MOVE_TIME) seconds = LONGEST_MOVE_TIME;
     move_time_ms = (int)(seconds * 1000.0 + 0.5);
     if (move_time_ms < 1) move_time_ms = 1;
-    return -1;
+    return LINE_DONE;
 }
-int on_time(char* arg) {
-    sscanf(arg, "%d", &time_left);
-    return -1;
+LineResult on_time(char* arg) {
+    if (sscanf(arg, "%d", &time_left) == 1) clock_reported = true;
+    return LINE_DONE;
 }
-int on_level(char* arg) {
+LineResult on_level(char* arg) {
     // "level MPS BASE INC": the base is minutes or minutes:seconds, the increment seconds
     // with an optional fraction. The base time is not kept: the engine's clock comes from
     // "time". A control by level replaces a fixed time per move.
@@ -180,7 +273,7 @@ int on_level(char* arg) {
     char base[LINE_BUFFER];
     char increment[LINE_BUFFER];
     int fields = sscanf(arg, "%d %254s %254s", &moves, base, increment);
-    if (fields < 1) return -1;
+    if (fields < 1) return LINE_DONE;
     level_moves = moves;
     level_increment_ms = 0;
     move_time_ms = 0;
@@ -189,27 +282,26 @@ int on_level(char* arg) {
         if (seconds > 0 && seconds < LONGEST_MOVE_TIME)
             level_increment_ms = (int)(seconds * 1000.0 + 0.5);
     }
-    return -1;
+    return LINE_DONE;
 }
-// The one command answered with 0: the main loop then starts pondering at once when the
-// opponent is to move.
-int on_hard(char*) {
-    ponder_enabled = 1;
-    return 0;
+// Pondering may start at once when the opponent is to move.
+LineResult on_hard(char*) {
+    settings.ponder = true;
+    return LINE_MAY_PONDER;
 }
-int on_easy(char*) {
-    ponder_enabled = 0;
-    return -1;
+LineResult on_easy(char*) {
+    settings.ponder = false;
+    return LINE_DONE;
 }
-int on_post(char*) {
-    post_enabled = 1;
-    return -1;
+LineResult on_post(char*) {
+    settings.post = true;
+    return LINE_DONE;
 }
-int on_nopost(char*) {
-    post_enabled = 0;
-    return -1;
+LineResult on_nopost(char*) {
+    settings.post = false;
+    return LINE_DONE;
 }
-int on_ping(char* arg) {
+LineResult on_ping(char* arg) {
     // Outside the engine's own search every earlier line has been carried out; during it
     // the answer waits for the move.
     int n = 0;
@@ -218,49 +310,49 @@ int on_ping(char* arg) {
         deferred_ping = n;
     else
         printf("pong %d\n", n);
-    return -1;
+    return LINE_DONE;
 }
-int on_result(char*) {
+LineResult on_result(char*) {
     game_over = 1;
-    return -1;
+    return LINE_DONE;
 }
-int take_back_plies(int plies, const char* word) {
+LineResult take_back_plies(int plies, const char* word) {
     if (take_back(plies) < 0) {
         printf("Error (cannot undo): %s\n", word);
-        return -1;
+        return LINE_DONE;
     }
     if (analyze_mode) analysis_due = 1;
-    return -1;
+    return LINE_DONE;
 }
-int on_undo(char*) { return take_back_plies(1, "undo"); }
-int on_remove(char*) { return take_back_plies(2, "remove"); }
-int on_analyze(char*) {
+LineResult on_undo(char*) { return take_back_plies(1, "undo"); }
+LineResult on_remove(char*) { return take_back_plies(2, "remove"); }
+LineResult on_analyze(char*) {
     analyze_mode = 1;
     engine_side = -1;
     analysis_due = !position_refused;
-    return -1;
+    return LINE_DONE;
 }
-int on_exit(char*) {
+LineResult on_exit(char*) {
     analyze_mode = 0;
     analysis_due = 0;
-    return -1;
+    return LINE_DONE;
 }
-int on_status(char*) {
+LineResult on_status(char*) {
     if (analyze_mode) {
         print_search_status();
-        return -1;
+        return LINE_DONE;
     }
-    return -3;  // not a command outside analysis
+    return LINE_NOT_COMMAND;
 }
 // "?" asks for the move now; with no search of the engine's own running it has nothing
 // to do.
-int on_move_now(char*) { return -1; }
-int on_hint(char*) {
+LineResult on_move_now(char*) { return LINE_DONE; }
+LineResult on_hint(char*) {
     print_hint();
-    return -1;
+    return LINE_DONE;
 }
 // The answer is a block of lines each starting with a blank, ended by an empty line.
-int on_book(char*) {
+LineResult on_book(char*) {
     constexpr int MOST_LISTED = 64;
     Move moves[MOST_LISTED];
     int games[MOST_LISTED];
@@ -272,11 +364,11 @@ int on_book(char*) {
         printf(" %s %d game%s\n", text, games[i], games[i] == 1 ? "" : "s");
     }
     printf("\n");
-    return -1;
+    return LINE_DONE;
 }
 // Heard and dropped without an answer: a draw offer is declined by silence, the
 // opponent's clock is not used, names and ratings change nothing.
-int on_ignored(char*) { return -1; }
+LineResult on_ignored(char*) { return LINE_DONE; }
 
 // How a line is taken while a search runs: STOPS ends the search and the line is carried
 // out afterwards; ANSWERED is carried out at once and the search goes on.
@@ -323,11 +415,27 @@ const Command kCommands[] = {
     {"exit", 4, 0, on_exit, STOPS},
     {"playother", 9, 0, on_playother, STOPS},
     {"st ", 3, 3, on_st, STOPS},
-    {"hint", 4, 0, on_hint, STOPS},
+    {"hint", 4, 0, on_hint, ANSWERED},
     {"bk", 2, 0, on_book, STOPS},
     {"draw", 4, 0, on_ignored, ANSWERED},
     {"rejected", 8, 0, on_ignored, ANSWERED},
     {".", 1, 0, on_status, ANSWERED},
+    {"option ", 7, 7, on_option, STOPS},
+    {"white", 5, 0, on_white, STOPS},
+    {"black", 5, 0, on_black, STOPS},
+    // Heard and ignored: the engine has one thread, no endgame tables, and no use for a
+    // score or a piece the interface lifts; memory, node rates and excluded moves are
+    // not offered yet, and a client that sends them anyway must not read an error.
+    {"cores", 5, 0, on_ignored, ANSWERED},
+    {"egtpath", 7, 0, on_ignored, STOPS},
+    {"setscore", 8, 0, on_ignored, ANSWERED},
+    {"lift", 4, 0, on_ignored, ANSWERED},
+    {"put", 3, 0, on_ignored, ANSWERED},
+    {"hover", 5, 0, on_ignored, ANSWERED},
+    {"memory", 6, 0, on_ignored, STOPS},
+    {"nps", 3, 0, on_ignored, STOPS},
+    {"exclude", 7, 0, on_ignored, STOPS},
+    {"include", 7, 0, on_ignored, STOPS},
 };
 
 // The command a line begins with, or nullptr: the line is then a move or unknown. A
@@ -342,42 +450,57 @@ const Command* find_command(const char* line) {
     return nullptr;
 }
 
-int run_line(char* line) {
+LineResult run_line(char* line) {
     size_t length = strlen(line);
     const Command* c = find_command(line);
     if (c != nullptr) {
         // A line that ends before the offset has an empty argument.
         size_t offset = (size_t)c->arg_offset < length ? (size_t)c->arg_offset : length;
-        int code = c->handle(line + offset);
-        if (code != -3) return code;
+        const LineResult result = c->handle(line + offset);
+        if (result != LINE_NOT_COMMAND) return result;
     }
     return try_user_move(line, board.side_to_move);
 }
 
 void refuse_long_line(const char* line) { printf("Error (line too long): %s\n", line); }
 
+// The text is not echoed: everything after the NUL byte would be cut from the answer.
+void refuse_nul_line() { printf("Error (NUL byte in line): line ignored\n"); }
+
+// Refuses a line read_interface_line could not take (its state 2 or 3) as a whole.
+void refuse_line(const char* line, int state) {
+    if (state == 3)
+        refuse_nul_line();
+    else
+        refuse_long_line(line);
+}
+
 }  // namespace
 
-int try_user_move(char* text, Side side) {
+LineResult try_user_move(char* text, Side side) {
     char original[LINE_BUFFER];
     snprintf(original, sizeof original, "%s", text);
     Move played;
     int refusal = move_from_text(text, side, &played);
     if (refusal == MOVE_TEXT_ILLEGAL) fprintf(stderr, "Illegal move: %s\n", text);
-    int code = refusal < 0 ? -1 : commit_move(played);
+    const int code = refusal < 0 ? -1 : commit_move(played);
     if (code >= 0) {
         if (analyze_mode) analysis_due = 1;
-        return code;
+        return code == GAME_ON ? LINE_MAY_PONDER : LINE_GAME_ENDED;
     }
     // A move the game cannot take any more (at its last ply) is answered as no move.
     if (protocol_version >= 2 && refusal == MOVE_TEXT_ILLEGAL) {
         size_t n = strcspn(original, "\r\n");
         printf("Illegal move: %.*s\n", (int)n, original);
     } else {
-        // The text as the parser left it, its own line end included.
-        printf("UNKNOWN COMMAND: %s\n", text);
+        // The text as the parser left it, without its line end.
+        const size_t n = strcspn(text, "\r\n");
+        if (protocol_version >= 2)
+            printf("Error (unknown command): %.*s\n", (int)n, text);
+        else
+            printf("UNKNOWN COMMAND: %.*s\n", (int)n, text);
     }
-    return code;
+    return LINE_DONE;
 }
 
 int read_next_line(char* line) {
@@ -390,18 +513,18 @@ int read_next_line(char* line) {
     return read_interface_line(line);
 }
 
-int handle_line(char* line, int state) {
+LineResult handle_line(char* line, int state) {
     // An interface that closes our input has gone away: leave as if told to quit, rather
     // than reading an empty stream forever.
-    if (state == 0) return -2;
-    if (state == 2) {
-        refuse_long_line(line);
-        return -1;
+    if (state == 0) return LINE_QUIT;
+    if (state == 2 || state == 3) {
+        refuse_line(line, state);
+        return LINE_DONE;
     }
     return run_line(line);
 }
 
-int read_command() {
+LineResult read_command() {
     static char line[LINE_BUFFER];
     int state = read_next_line(line);
     return handle_line(line, state);
@@ -413,28 +536,6 @@ void answer_deferred_ping() {
     deferred_ping = -1;
 }
 
-// Set up on the first poll, which happens inside the first search that runs long enough.
-static int input_poll_started = 0;
-
-static int stdin_handle;
-
-bool line_ready() {
-    if (!input_poll_started) {
-        input_poll_started = 1;
-        stdin_handle = fileno(stdin);
-    }
-    // Zero timeout: only a look at the descriptor, nothing is read. Standard input is
-    // unbuffered, so no line can sit in the stream where the poll would miss it.
-    pollfd p;
-    p.fd = stdin_handle;
-    p.events = POLLIN;
-    p.revents = 0;
-    int ready = poll(&p, 1, 0);
-    if (ready < 0) return true;  // a failed test counts as input pending
-    // Data, a hang-up or a broken descriptor: all of them are for read_command to see.
-    return ready != 0;
-}
-
 unsigned input_available() {
     if (pending_state != 0) return 1;
     while (line_ready()) {
@@ -443,9 +544,9 @@ unsigned input_available() {
             pending_state = 2;
             return 1;
         }
-        if (state == 2) {
+        if (state == 2 || state == 3) {
             // Refused whole at once; it changes nothing, so the search goes on.
-            refuse_long_line(pending_line);
+            refuse_line(pending_line, state);
             continue;
         }
         const Command* c = find_command(pending_line);

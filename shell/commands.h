@@ -4,14 +4,15 @@
 #include <cstdio>
 #include "board/types.h"
 
-extern int engine_side;         // side the engine plays; -1 is force mode
-extern int max_depth;           // iteration depth limit
-extern int time_left;           // the engine's clock, centiseconds
+extern int engine_side;  // side the engine plays; -1 is force mode
+extern int max_depth;    // iteration depth limit
+extern int time_left;    // the engine's clock, centiseconds
+// Whether the interface ever reported the clock with "time"; until then time_left is
+// only the default the engine assumes.
+extern bool clock_reported;
 extern int level_moves;         // moves per control; 0 or less: the whole game
 extern int level_increment_ms;  // added per move
 extern int move_time_ms;        // fixed time per move ("st"); 0: the clock decides
-extern int ponder_enabled;      // think on the opponent's time
-extern int post_enabled;        // print thinking and kibitz lines
 // The protocol version the interface announced: 1 until "protover 2" or higher. From 2
 // on, moves are sent as "move MOVE", refused moves as "Illegal move: MOVE" and mate
 // scores in the 100000 + N form.
@@ -28,6 +29,15 @@ extern int stop_without_move;
 // move. -1 when none waits.
 extern int deferred_ping;
 
+// What a line did, for the session loop to act on.
+enum LineResult : int {
+    LINE_QUIT,         // "quit", or the end of input
+    LINE_DONE,         // carried out (or refused); nothing follows from it
+    LINE_MAY_PONDER,   // the game goes on: after a move, "hard" or "playother", pondering may start
+    LINE_GAME_ENDED,   // a move ended the game
+    LINE_NOT_COMMAND,  // "." outside analysis: the line is tried as a move instead
+};
+
 // The clock, in centiseconds, of a search that no clock limits (analysis to a fixed
 // depth, pondering, a benchmark): more than any search lasts.
 constexpr int NO_CLOCK = 99999999;
@@ -38,31 +48,32 @@ constexpr int DEFAULT_TIME_LEFT = 30000;
 // The default depth limit, which "new" restores.
 constexpr int DEFAULT_MAX_DEPTH = 32;
 
-// Size of the line buffer: a read takes at most LINE_BUFFER - 2 characters of a line,
-// and a longer line is read as several.
+// Size of the line buffer: a read takes at most LINE_BUFFER - 2 bytes of a line, and a
+// longer line is read as several.
 constexpr int LINE_BUFFER = 256;
 
-// Reads one line (its line end kept) into buf, which holds LINE_BUFFER bytes; 0 at the
+// Reads one line (its line end kept) into buf, which holds LINE_BUFFER bytes, and
+// terminates it; returns the number of bytes read, NUL bytes included, so 0 only at the
 // end of the stream.
 int read_line(char* buf, FILE* stream);
 
-// Blocks for one line (or takes the one the poll has already read) and handles it: -2
-// for "quit" (and the end of input), 0 for "hard", the game code for a committed move,
-// -1 for every other line.
-int read_command();
+// Blocks for one line (or takes the one the poll has already read) and handles it.
+LineResult read_command();
 
 // Reads the interface's next line (LINE_BUFFER bytes, line end kept), the one the poll
-// already took first: 0 at the end of input, 1 a line, 2 a line too long to take, read
-// to its end. read_command is read_next_line followed by handle_line.
+// already took first: 0 at the end of input, 1 a line, 2 a line too long to take, 3 a
+// line holding a NUL byte; lines 2 and 3 are read to their end and refused whole.
+// read_command is read_next_line followed by handle_line.
 int read_next_line(char* line);
 
 // Handles a line read by read_next_line with its `state`, as read_command does.
-int handle_line(char* line, int state);
+LineResult handle_line(char* line, int state);
 
 // Handles a line as the opponent's move text; answers "UNKNOWN COMMAND: %s\n" when it is
 // no legal move (or "Illegal move: MOVE" from protocol version 2 on when the text is a
-// move that is not legal here). Returns the code of commit_move, or -1.
-int try_user_move(char* text, Side side);
+// move that is not legal here). LINE_MAY_PONDER or LINE_GAME_ENDED for a committed move,
+// LINE_DONE otherwise.
+LineResult try_user_move(char* text, Side side);
 
 // Nonzero when the running search must stop for the interface: a line that needs action
 // is waiting (it has been read and is kept for read_command), or "?" asked for the move
@@ -71,9 +82,6 @@ int try_user_move(char* text, Side side);
 // goes on. A failed test counts as input pending. Never blocks unless a line has been
 // half written.
 unsigned input_available();
-
-// Whether a line is ready on stdin, without reading it; a failed test counts as ready.
-bool line_ready();
 
 // Prints "pong N" for a ping kept back during the engine's own search.
 void answer_deferred_ping();

@@ -1,48 +1,69 @@
-// The move computation: time allotment, book move, iterative deepening and the output
-// lines, or pondering on the opponent's time, or analysis without end.
+// The move computation both protocols share: the limits turned into a time budget, the
+// book move while the book lasts, otherwise iterative deepening in the chosen style. It
+// prints nothing: results go back to the front end through the callbacks it installs.
 #pragma once
+#include <cstdint>
+
 #include "board/types.h"
+#include "shell/limits.h"
 
 // What the running search is for; the input poll answers some lines differently in each.
-constexpr int SEARCH_IDLE = 0;
-constexpr int SEARCH_MOVE = 1;      // the engine's own move
-constexpr int SEARCH_PONDER = 2;    // the opponent's time
-constexpr int SEARCH_ANALYSIS = 3;  // analysis mode
-extern int search_purpose;
+enum SearchPurpose : int {
+    SEARCH_IDLE,
+    SEARCH_MOVE,      // the engine's own move
+    SEARCH_PONDER,    // the opponent's time
+    SEARCH_ANALYSIS,  // analysis mode
+};
+extern SearchPurpose search_purpose;
 
-// Thinks, prints and commits the engine's move and returns its game code; with ponder
-// set, searches the position without a move of its own to play and returns -1.
-int compute_move(int ponder);
+// Why a computation ended without a move.
+enum NoMoveReason : int {
+    NO_LEGAL_MOVE,  // mate or stalemate on the board
+};
 
-// Searches the current position in analysis: a thinking line per finished depth, no
-// move played, until the depth limit, a found mate or a line from the interface.
-void analyse_position();
+// How the driver hands its results back; the front end installs its own before it
+// starts a computation, and each function is called on the thread of the search.
+struct EngineCallbacks {
+    // An iteration finished, or was stopped after a root move raised its score: its
+    // depth, the search's principal variation in row 0 of the table, and the time since
+    // the computation started.
+    void (*iteration)(int depth, uint32_t elapsed_ms);
+    // The computation's move, the reply it expects (NO_MOVE when none is known) and
+    // whether the move came from the book.
+    void (*best_move)(Move move, Move ponder, bool from_book);
+    // The computation had no move to choose.
+    void (*no_move)(NoMoveReason why);
+};
+extern EngineCallbacks engine_callbacks;
 
-// The first steps of every computation: zeroes the counters and flags, sets the time
-// allotment and hard limit from the clock settings (as for pondering when ponder is
-// set), reads the start time and reseeds the random generator.
-void start_computation(int ponder);
+// The iteration depth a limit of `depth` allows: the ceiling for NO_DEPTH_LIMIT, no
+// iteration at all for 0 or less.
+int depth_limit_of(const SearchLimits& limits);
+
+// One computation on the current position for `purpose` within `limits`: a book move
+// when the limits allow one and the book has it, else iterative deepening; then
+// best_move, or no_move when the side to move has no legal move.
+void think(const SearchLimits& limits, SearchPurpose purpose);
+
+// The move pondered on was played: the running ponder search becomes the engine's own
+// search, timed from now by the limits it was started with.
+void ponder_hit();
+
+// The first steps of every computation: zeroes the counters and flags, sets the soft and
+// hard time limits and the node budget from `limits`, reads the start time and reseeds
+// the random generator.
+void start_computation(const SearchLimits& limits);
 
 // Iterative deepening from depth 1 up to depth_limit on the board for the side to move,
-// whose checkers are given, within the limits start_computation set; prints a thinking
-// line per iteration while posting is on. The move to play ends up first in row 0 of
-// pv_moves.
+// whose checkers are given, within the limits start_computation set; calls the iteration
+// callback (when one is installed) after each depth with a root line. The move to play
+// ends up first in row 0 of pv_moves.
 void run_iterations(int depth_limit, Bitboard checkers);
 
-// Prints the root's principal variation, each move followed by one blank.
-void print_pv();
+// Milliseconds the last finished iteration had taken since its computation started; 0
+// until one finishes (so after a book move).
+uint32_t last_iteration_ms();
 
-// "Hint: MOVE" when a principal variation of the current position is known; nothing
-// otherwise.
-void print_hint();
-
-// The analysis status line: "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES MOVE".
-void print_search_status();
-
-// Iterative deepening from depth first_depth on, with the root move found so far kept:
-// continues a search that the interface interrupted, at the depth it was in.
-void continue_iterations(int first_depth, int depth_limit, Bitboard checkers);
-
-// Prints the line of an iteration that has a root principal variation (while posting is
-// on): the xboard thinking line, unless another front end installs its own.
-extern void (*report_iteration)(int depth, uint32_t elapsed_ms);
+// Whether a proven mate ends the iterations: on by default (a mate cannot be bettered),
+// off for an analysis that a client follows depth by depth.
+extern bool stop_at_mate;

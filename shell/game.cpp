@@ -7,7 +7,8 @@
 #include "board/fen.h"
 #include "book/book.h"
 #include "search/control.h"
-#include "shell/commands.h"
+#include "search/root.h"
+#include "shell/settings.h"
 
 int announce_game_end = 1;
 
@@ -19,7 +20,7 @@ int commit_silently(Move move) {
     int code = play_move(move);
     if (code < 0) return code;
     if (book_active) prune_book(move);
-    age_search_tables();
+    age_style_state();
     return code;
 }
 
@@ -27,7 +28,6 @@ int commit_silently(Move move) {
 
 void start_new_game() {
     load_book();
-    engine_side = BLACK;
     start_game_record(nullptr);
 }
 

@@ -5,8 +5,7 @@
 #include "board/types.h"
 #include "game/record.h"
 
-// A new game from the start position: the book read anew, the engine playing black,
-// and the record started.
+// A new game from the start position: the book read anew and the record started.
 void start_new_game();
 
 // Sets up the position of a FEN record as the game's: the book off and the record

@@ -1,5 +1,5 @@
-// The engine process: start-up, the optional analysis command line, and the loop that
-// decides on each pass whether to think, to ponder or to read the interface's next line.
+// The engine process: start-up, the optional analysis command line, and the choice of
+// the protocol by the first line.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -11,23 +11,15 @@
 #include "shell/commands.h"
 #include "shell/driver.h"
 #include "shell/game.h"
+#include "shell/identity.h"
+#include "shell/settings.h"
 #include "shell/uci.h"
-
-// Whether the engine may think on the opponent's time after an action with this code:
-// the game goes on, the book is done (a book reply needs no thought), and the engine has
-// a side to play.
-static bool may_ponder(int code) {
-    return code == 0 && ponder_enabled && !book_active && engine_side != -1;
-}
-
-#ifndef QUORVANE_VERSION
-#define QUORVANE_VERSION "unknown"
-#endif
+#include "shell/xboard.h"
 
 static void print_usage() {
     printf(
-        "Usage: quorvane [-sd DEPTH [FEN]]\n"
-        "       quorvane --uci\n"
+        "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective]\n"
+        "       quorvane --uci [--search classic|selective]\n"
         "       quorvane --help | --version\n"
         "\n"
         "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
@@ -36,26 +28,38 @@ static void print_usage() {
         "  -sd DEPTH [FEN]  analysis: no clock limit, search to DEPTH plies, from FEN\n"
         "                   (one quoted argument) in force mode until \"go\"\n"
         "  --uci            speak the UCI protocol instead of xboard's\n"
+        "  --search STYLE   classic (the default): a full-width search, pruned only by\n"
+        "                   the null move; selective: a search that reduces and prunes\n"
+        "                   the moves unlikely to matter, and so sees deeper\n"
         "  --help           this text\n"
         "  --version        the engine's name and version\n"
         "Other arguments are ignored.\n"
         "\n"
-        "Opening book: %s in the working directory, else the installed\n",
+        "Opening book: the first of these that opens:\n"
+        "  %s in the working directory\n",
         BOOK_FILE);
-    if (installed_book_file)
-        printf("  %s\n  (not when %s is set). No book found is no error.\n", installed_book_file,
+    const char* beside = executable_book_file();
+    if (beside) printf("  %s (installed beside this program)\n", beside);
+    if (installed_book_file && !(beside && strcmp(beside, installed_book_file) == 0))
+        printf("  %s (the configured install)\n", installed_book_file);
+    if (beside || installed_book_file)
+        printf("The installed places are skipped when %s is set.\nNo book found is no error.\n",
                NO_INSTALLED_BOOK_VARIABLE);
     else
-        printf("  book of an installed engine (none in this build).\n");
+        printf("  (no installed book in this build). No book found is no error.\n");
 }
 
 int main(int argc, char** argv) {
+    if (!take_style_argument(argc, argv)) {
+        fprintf(stderr, "quorvane: --search takes classic or selective\n");
+        return 2;
+    }
     if (argc > 1 && strcmp(argv[1], "--help") == 0) {
         print_usage();
         return 0;
     }
     if (argc > 1 && strcmp(argv[1], "--version") == 0) {
-        printf("Quorvane %s\n", QUORVANE_VERSION);
+        printf("Quorvane %s\n", ENGINE_VERSION);
         return 0;
     }
     // The interface must see every line the moment it is printed, and as one write: a
@@ -70,11 +74,14 @@ int main(int argc, char** argv) {
     input_poll = input_available;
     init_tables();
     start_new_game();
+    engine_side = BLACK;  // an interface of version 1 plays white first
 
     // "-sd DEPTH FEN": analysis to a fixed depth on an effectively endless clock, from
     // the given position in force mode.
     if (argc > 1 && strncmp(argv[1], "-sd", 3) == 0) {
         time_left = NO_CLOCK;
+        // The user reads the thinking lines here.
+        settings.post = true;
         if (argc > 2) sscanf(argv[2], "%d", &max_depth);
         if (argc > 3) {
             if (set_up_game(argv[3]) < 0) printf("tellusererror Illegal position\n");
@@ -88,31 +95,8 @@ int main(int argc, char** argv) {
     // the UCI front end; any other line is the first xboard command.
     if (argc > 1 && strcmp(argv[1], "--uci") == 0) return uci_session(0);
     static char first_line[LINE_BUFFER];
-    int state = read_next_line(first_line);
+    const int state = read_next_line(first_line);
     if (state == 1 && is_uci_command(first_line)) return uci_session(1);
-    int code = handle_line(first_line, state);
-    if (code == -2) return 0;
-    for (;;) {
-        if (analyze_mode) {
-            // Analysis plays no side: the position is searched until a line comes, then
-            // searched again if that line changed it.
-            if (analysis_due) {
-                analysis_due = 0;
-                analyse_position();
-            }
-            code = read_command();
-            if (code == -2) return 0;
-            code = -1;
-            continue;
-        }
-        if (engine_side == board.side_to_move)
-            code = compute_move(0);
-        else if (may_ponder(code))
-            code = compute_move(1);
-        // Right after our own move, with the game going on: ponder on the next pass
-        // instead of waiting for the opponent's line.
-        if (may_ponder(code)) continue;
-        code = read_command();
-        if (code == -2) return 0;
-    }
+    xboard_session(first_line, state, nullptr);
+    return 0;
 }

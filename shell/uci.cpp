@@ -1,14 +1,16 @@
-// The UCI session: the handshake and options, positions given as a start position and the
-// moves since, and "go" turned into the driver's time allotment and iterative deepening,
-// with one "info" line per finished iteration and exactly one "bestmove" per "go".
+// The UCI session: the handshake and the option table, positions given as a start
+// position and the moves since, and "go" turned into the limits of one computation of the
+// driver, with one "info" line per finished iteration and exactly one "bestmove" per "go".
 //
-// The search stays single-threaded. A line arriving while it runs stops it at its next
-// input poll; the line is read and handled here, and for "isready" (and "ponderhit") the
-// search goes on at the depth it was in, with the tables it has filled, so little of its
-// work is repeated.
+// The search stays single-threaded. Its input poll reads each line that arrives while it
+// runs: "isready" is answered and "ponderhit" turns the ponder search into the engine's
+// own on the spot, so neither costs the search anything; "stop" and "quit" end it, and a
+// command that belongs to the next search (a position, a new game, an option) ends it
+// and is handled after its bestmove.
 #include "shell/uci.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,30 +18,27 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "book/book.h"
-#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
 #include "search/control.h"
-#include "search/transposition.h"
-#include "shell/commands.h"
 #include "shell/driver.h"
 #include "shell/game.h"
+#include "shell/identity.h"
+#include "shell/input.h"
+#include "shell/settings.h"
 
 namespace {
 
 // A score within this many plies of the mate score is a mate the search has seen.
 constexpr int MATE_RANGE = 128;
-// The transposition tables have one fixed size; the Hash option shows it.
-constexpr int HASH_MIB = (int)((sizeof score_table + sizeof move_table) >> 20);
-
 // A position command carries the whole game: the longest game at six characters a move,
 // with the FEN and the words around it, fits.
 constexpr int UCI_LINE_BUFFER = 16384;
 constexpr int MAX_WORDS = UCI_LINE_BUFFER / 2;
 
 // What a line read during a search does to it.
-enum SearchAction { KEEP_SEARCHING, STOP_SEARCH, PONDER_HIT, QUIT_SESSION };
+enum SearchAction { KEEP_SEARCHING, STOP_SEARCH, QUIT_SESSION };
 
 char line[UCI_LINE_BUFFER];
 // Set when `line` holds a command that arrived during a search and ended it: the session
@@ -52,35 +51,50 @@ char word_text[UCI_LINE_BUFFER];
 char* words[MAX_WORDS];
 int word_count;
 
-// The last position command that was applied, replayed when a later one fails or the
-// book is read anew.
+// The last position command, replayed when the book is read anew.
 char position_line[UCI_LINE_BUFFER] = "position startpos";
+// The last position command was refused: the engine has no position the interface
+// knows, and a go gets no move that could be taken for one of its.
+bool position_missing;
 
-int own_book = 1;
-int ponder_option = 0;
-
-// The current "go": its start (for the info lines) and the last principal variation
-// printed (for the ponder move).
+// The current "go": its start (for the info lines), whether it ponders still, how a line
+// read during it ended it, and the move the driver chose.
 uint64_t go_start_ms;
-Move reported_pv[64];
-int reported_pv_length;
+bool pondering;
+SearchAction go_action;
+Move chosen_move;
+Move chosen_reply;
 
 // One output line, written at once.
 char out[UCI_LINE_BUFFER];
 
+// Longest line taken, in bytes without its line end.
+constexpr size_t LONGEST_UCI_LINE = UCI_LINE_BUFFER - 2;
+
 // Reads the next line into `line` without its line end; 0 at the end of input. A line too
-// long for the buffer is read to its end and dropped with a message.
+// long for the buffer, or one holding a NUL byte, is read to its end and dropped whole with
+// a message. The bytes are counted as they come, so a NUL byte (which would end the text
+// early) can neither hide a line's length nor let its tail run as a command.
 int read_uci_line() {
     for (;;) {
-        if (!fgets(line, sizeof line, stdin)) return 0;
-        size_t n = strlen(line);
-        if (n + 1 < sizeof line || line[n - 1] == '\n') {
-            while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+        size_t n = 0;
+        bool nul = false;
+        int c;
+        while ((c = getchar()) != EOF && c != '\n') {
+            if (c == 0) nul = true;
+            if (n < LONGEST_UCI_LINE) line[n] = (char)c;
+            n++;
+        }
+        if (c == EOF && n == 0) return 0;
+        if (nul) {
+            printf("info string line holding a NUL byte ignored\n");
+        } else if (n > LONGEST_UCI_LINE) {
+            printf("info string line longer than %d characters ignored\n", (int)LONGEST_UCI_LINE);
+        } else {
+            line[n] = 0;
+            while (n > 0 && line[n - 1] == '\r') line[--n] = 0;
             return 1;
         }
-        int c;
-        while ((c = getchar()) != EOF && c != '\n') {}
-        printf("info string line longer than %d characters ignored\n", UCI_LINE_BUFFER - 2);
         if (c == EOF) return 0;
     }
 }
@@ -101,12 +115,6 @@ void split_words(const char* text) {
 // Where word i begins in the line.
 const char* raw_from(int i) { return line + (words[i] - word_text); }
 
-bool same_text(const char* a, const char* b) {
-    for (; *a && *b; a++, b++)
-        if (tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
-    return *a == *b;
-}
-
 // The legal move of the side to move written as text in coordinate notation (castling as
 // the king's two-square move), or NO_MOVE. Leaves the legal moves in the list of ply 0.
 Move find_legal_move(const char* text) {
@@ -124,30 +132,54 @@ Move find_legal_move(const char* text) {
     return NO_MOVE;
 }
 
+// One option line in UCI form, from the option table.
+void print_option(const EngineOption& o) {
+    static const char* const kTypeNames[] = {"check", "spin", "combo", "string", "button"};
+    printf("option name %s type %s", o.name, kTypeNames[o.type]);
+    if (o.type != OPTION_BUTTON) printf(" default %s", o.default_value);
+    if (o.type == OPTION_SPIN) printf(" min %d max %d", o.min, o.max);
+    if (o.type == OPTION_COMBO)
+        for (int i = 0; o.choices[i]; i++) printf(" var %s", o.choices[i]);
+    printf("\n");
+}
+
 void print_identity() {
-    printf("id name Quorvane 5.2.2 Wv\n");
+    printf("id name %s\n", ENGINE_NAME);
     printf("id author the Quorvane developers\n");
-    printf("option name Hash type spin default %d min %d max %d\n", HASH_MIB, HASH_MIB, HASH_MIB);
-    printf("option name Ponder type check default false\n");
-    printf("option name OwnBook type check default true\n");
-    printf("option name BookFile type string default %s\n", BOOK_FILE);
+    for (int i = 0; i < engine_option_count; i++) print_option(engine_options[i]);
     printf("uciok\n");
 }
 
+// One line on the book just read: its games, and what was wrong with the file, if
+// anything (refused, read only in part, games cut short at a move that does not replay).
 void print_book_state() {
+    const char* name = book_file_name[0] ? book_file_name : "(no file)";
+    int n = 0;
     if (book_game_count[WHITE] + book_game_count[BLACK] == 0)
-        printf("info string no book games read from %s\n",
-               book_file_name[0] ? book_file_name : "(no file)");
+        n += snprintf(out + n, sizeof out - n, "info string no book games read from %s", name);
     else
-        printf("info string book %s: %d games as white, %d as black\n", book_file_name,
-               book_game_count[WHITE], book_game_count[BLACK]);
+        n +=
+            snprintf(out + n, sizeof out - n, "info string book %s: %d games as white, %d as black",
+                     name, book_game_count[WHITE], book_game_count[BLACK]);
+    const char* trouble = book_end_text();
+    if (trouble && strcmp(book_end_path, book_file_name) == 0)
+        n += snprintf(out + n, sizeof out - n, "; %s", trouble);
+    else if (trouble)
+        n += snprintf(out + n, sizeof out - n, "; %s: %s", book_end_path, trouble);
+    if (book_games_cut > 0)
+        n += snprintf(out + n, sizeof out - n,
+                      "; %d game%s cut short at a move that does not replay", book_games_cut,
+                      book_games_cut == 1 ? "" : "s");
+    snprintf(out + n, sizeof out - n, "\n");
+    fputs(out, stdout);
 }
 
 // --- positions ---------------------------------------------------------------------------
 
-// Applies the position command in words (words[0] is "position"). On failure prints the
-// reason and returns 0; the board may then be anywhere and the caller puts the previous
-// position back.
+// Applies the position command in words (words[0] is "position"). A bad move in the
+// list ends the game there, with a message, and counts as applied. Without a position
+// to start from (no startpos or fen, a refused FEN) prints the reason and returns 0: the
+// board may then be anywhere, and the engine has no position of the interface's.
 int apply_position_words() {
     char fen[256];
     int i = 1;
@@ -160,17 +192,17 @@ int apply_position_words() {
         for (i++; i < word_count && strcmp(words[i], "moves") != 0; i++) {
             int w = snprintf(fen + n, sizeof fen - n, n ? " %s" : "%s", words[i]);
             if (w < 0 || (size_t)w >= sizeof fen - n) {
-                printf("info string FEN too long; position unchanged\n");
+                printf("info string FEN too long; no position until the next one\n");
                 return 0;
             }
             n += (size_t)w;
         }
     } else {
-        printf("info string position needs startpos or fen; position unchanged\n");
+        printf("info string position needs startpos or fen; no position until the next one\n");
         return 0;
     }
     if (setup_position(fen) < 0) {
-        printf("info string illegal FEN \"%s\"; position unchanged\n", fen);
+        printf("info string illegal FEN \"%s\"; no position until the next one\n", fen);
         return 0;
     }
     book_off();
@@ -179,30 +211,33 @@ int apply_position_words() {
     if (i < word_count && strcmp(words[i], "moves") == 0) {
         for (i++; i < word_count; i++) {
             Move m = find_legal_move(words[i]);
+            // The game as far as it is legal: the moves before a bad one are the
+            // interface's own, and the position after them the nearest it has.
             if (m == NO_MOVE) {
-                printf("info string illegal move %s at ply %d; position unchanged\n", words[i],
+                printf("info string illegal move %s at ply %d; position taken up to it\n", words[i],
                        game_ply(board.game_counter));
-                return 0;
+                return 1;
             }
             if (commit_move(m) < 0) {
                 printf(
                     "info string move %s is past the longest game the engine keeps; "
-                    "position unchanged\n",
+                    "position taken up to it\n",
                     words[i]);
-                return 0;
+                return 1;
             }
         }
     } else if (i < word_count) {
-        printf("info string unexpected \"%s\" in position; position unchanged\n", words[i]);
+        printf("info string unexpected \"%s\" in position; no position until the next one\n",
+               words[i]);
         return 0;
     }
     return 1;
 }
 
-// Replays the last position that was applied.
+// Replays the last position command (after the book was read anew, which rewinds it).
 void restore_position() {
     split_words(position_line);
-    apply_position_words();
+    position_missing = !apply_position_words();
 }
 
 void on_position(int first) {
@@ -210,23 +245,15 @@ void on_position(int first) {
     char command[UCI_LINE_BUFFER];
     snprintf(command, sizeof command, "%s", raw_from(first));
     split_words(command);
-    if (apply_position_words()) {
-        memcpy(position_line, command, sizeof position_line);
-    } else {
-        restore_position();
-    }
+    position_missing = !apply_position_words();
+    memcpy(position_line, command, sizeof position_line);
 }
 
 // --- options -----------------------------------------------------------------------------
 
-// Reads a check value; -1 when it is none.
-int check_value(const char* v) {
-    if (same_text(v, "true") || strcmp(v, "1") == 0) return 1;
-    if (same_text(v, "false") || strcmp(v, "0") == 0) return 0;
-    return -1;
-}
-
-void on_setoption(int first) {
+// The name and the value of a setoption line, both taken from the line as written
+// (either may hold blanks); false when it names no option.
+bool read_option_words(int first, char* name, size_t name_size, char* value, size_t value_size) {
     int name_at = -1, value_at = -1;
     for (int i = first + 1; i < word_count; i++) {
         if (name_at < 0 && strcmp(words[i], "name") == 0)
@@ -236,55 +263,44 @@ void on_setoption(int first) {
             break;
         }
     }
-    if (name_at < 0 || name_at + 1 >= word_count || name_at + 1 == value_at) {
-        printf("info string setoption needs a name\n");
-        return;
-    }
-    // Names and values may hold blanks: both are taken from the line as written.
-    char name[256];
-    int name_end = value_at < 0 ? word_count - 1 : value_at - 1;
-    size_t name_length =
+    if (name_at < 0 || name_at + 1 >= word_count || name_at + 1 == value_at) return false;
+    const int name_end = value_at < 0 ? word_count - 1 : value_at - 1;
+    const size_t name_length =
         (size_t)(raw_from(name_end) + strlen(words[name_end]) - raw_from(name_at + 1));
-    snprintf(name, sizeof name, "%.*s", (int)name_length, raw_from(name_at + 1));
-    char value[UCI_LINE_BUFFER];
+    snprintf(name, name_size, "%.*s", (int)name_length, raw_from(name_at + 1));
     value[0] = 0;
     if (value_at >= 0 && value_at + 1 < word_count) {
-        snprintf(value, sizeof value, "%s", raw_from(value_at + 1));
+        snprintf(value, value_size, "%s", raw_from(value_at + 1));
         size_t n = strlen(value);
         while (n > 0 && (value[n - 1] == ' ' || value[n - 1] == '\t')) value[--n] = 0;
     }
+    return true;
+}
 
-    if (same_text(name, "Hash")) {
-        if (atoi(value) != HASH_MIB)
-            printf("info string Hash stays %d MiB: the tables have a fixed size\n", HASH_MIB);
-    } else if (same_text(name, "Ponder") || same_text(name, "OwnBook")) {
-        int v = check_value(value);
-        if (v < 0) {
-            printf("info string %s takes true or false, not \"%s\"\n", name, value);
-            return;
-        }
-        if (same_text(name, "Ponder"))
-            ponder_option = v;
-        else
-            own_book = v;
-    } else if (same_text(name, "BookFile")) {
-        if (strcmp(value, "<empty>") == 0) value[0] = 0;
-        if (strlen(value) >= sizeof book_file_name) {
-            printf("info string BookFile name longer than %d characters; book unchanged\n",
-                   BOOK_PATH_SIZE - 1);
-            return;
-        }
-        memcpy(book_file_name, value, strlen(value) + 1);
-        load_book();
+void on_setoption(int first) {
+    char name[256];
+    char value[UCI_LINE_BUFFER];
+    if (!read_option_words(first, name, sizeof name, value, sizeof value)) {
+        printf("info string setoption needs a name\n");
+        return;
+    }
+    const EngineOption* option = find_option(name);
+    if (option == nullptr) {
+        printf("info string no option named %s\n", name);
+        return;
+    }
+    char message[UCI_LINE_BUFFER];
+    message[0] = 0;
+    const OptionResult result = option->set(value, message, sizeof message);
+    if (message[0]) printf("info string %s\n", message);
+    if (result == OPTION_BOOK_CHANGED) {
         print_book_state();
         restore_position();
-    } else {
-        printf("info string no option named %s\n", name);
     }
 }
 
 void on_ucinewgame() {
-    clear_search_state();
+    clear_style_state();
     load_book();
     print_book_state();
     snprintf(position_line, sizeof position_line, "position startpos");
@@ -293,8 +309,7 @@ void on_ucinewgame() {
 
 // --- the search --------------------------------------------------------------------------
 
-// The per-iteration line of the search, in UCI form; also keeps the line for the ponder
-// move.
+// The per-iteration line of the search, in UCI form.
 void print_info(int depth, uint32_t) {
     uint64_t ms = clock_ms() - go_start_ms;
     unsigned long long nodes = (unsigned long long)(search.node_count + search.qnode_count);
@@ -312,9 +327,7 @@ void print_info(int depth, uint32_t) {
     if (search.abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
     n += snprintf(out + n, sizeof out - n, " time %llu nodes %llu nps %llu pv",
                   (unsigned long long)ms, nodes, nps);
-    reported_pv_length = search.pv_length[0];
     for (int i = 0; i < search.pv_length[0]; i++) {
-        reported_pv[i] = search.pv_moves[0][i];
         char text[8];
         move_to_text(search.pv_moves[0][i], text);
         n += snprintf(out + n, sizeof out - n, " %s", text);
@@ -323,10 +336,26 @@ void print_info(int depth, uint32_t) {
     fputs(out, stdout);
 }
 
-// Reads the line that stopped the search and says what it does to the search. Commands
-// that belong to the next search (a position, a new game, an option) end this one and
-// are handled after its bestmove.
-SearchAction read_line_in_search() {
+void on_best_move(Move move, Move reply, bool from_book) {
+    chosen_move = move;
+    chosen_reply = reply;
+    if (from_book) {
+        char text[8];
+        move_to_text(move, text);
+        printf("info string book move %s\n", text);
+    }
+}
+
+void on_no_move(NoMoveReason) {
+    const Side side = board.side_to_move;
+    const bool in_check = king_checkers(board.king_square[side], side) != 0;
+    printf(in_check ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+}
+
+// Reads the next line during a "go" and says what it does to the search. Commands that
+// belong to the next search (a position, a new game, an option) end this one and are
+// handled after its bestmove; a ponder hit lets the search run on as the engine's own.
+SearchAction take_line_in_search() {
     if (!read_uci_line()) return QUIT_SESSION;
     split_words(line);
     for (int i = 0; i < word_count; i++) {
@@ -336,7 +365,13 @@ SearchAction read_line_in_search() {
             return KEEP_SEARCHING;
         }
         if (strcmp(w, "stop") == 0) return STOP_SEARCH;
-        if (strcmp(w, "ponderhit") == 0) return PONDER_HIT;
+        if (strcmp(w, "ponderhit") == 0) {
+            if (pondering) {
+                pondering = false;
+                ponder_hit();
+            }
+            return KEEP_SEARCHING;
+        }
         if (strcmp(w, "quit") == 0) return QUIT_SESSION;
         if (strcmp(w, "debug") == 0 || strcmp(w, "register") == 0) return KEEP_SEARCHING;
         if (strcmp(w, "position") == 0 || strcmp(w, "go") == 0 || strcmp(w, "ucinewgame") == 0 ||
@@ -349,183 +384,182 @@ SearchAction read_line_in_search() {
     return KEEP_SEARCHING;
 }
 
-// The limits of one "go".
-struct GoLimits {
-    bool has_clock = false;
-    long long clock = 0;  // ms left for the side to move (an overstepped clock is below 0)
-    long long increment = 0;
-    long long moves_to_go = 0;
-    long long movetime = 0;
-    long long depth = 0;
-    long long nodes = 0;
-    long long mate = 0;
-    bool infinite = false;
-    bool ponder = false;
-};
-
-// The driver's allotment from the clock as xboard would give it. The driver counts the
-// moves to go in a control from the move number, so "movestogo N" is handed over as a
-// control of N moves beyond those already played: the driver then reckons with N moves
-// left in it, as under xboard with N moves to the time control.
-void start_timed_search(const GoLimits& g, int ponder) {
-    if (g.has_clock && !g.infinite) {
-        long long cs = g.clock / 10;
-        time_left = (int)(cs < 0 ? 0 : cs > NO_CLOCK ? NO_CLOCK : cs);
-        level_increment_ms = (int)(g.increment > 0 && g.increment < NO_CLOCK ? g.increment : 0);
-        int moves_played = (board.game_counter >> 1) & 1023;
-        level_moves =
-            g.moves_to_go > 0 && g.moves_to_go < 10000 ? (int)g.moves_to_go + moves_played : 0;
-    } else {
-        time_left = NO_CLOCK;
-        level_increment_ms = 0;
-        level_moves = 0;
+// The search's poll: each waiting line is read and taken; one that ends the search
+// makes the poll answer 1, and the search unwinds.
+unsigned uci_input_waiting() {
+    if (go_action != KEEP_SEARCHING) return 1;
+    while (line_ready()) {
+        go_action = take_line_in_search();
+        if (go_action != KEEP_SEARCHING) return 1;
     }
-    start_computation(ponder);
-    // A fixed time per move: iterations may start until it is spent, and none runs past it.
-    if (g.movetime > 0 && !ponder && !g.infinite) {
-        if (!g.has_clock || g.movetime < search.time_allotment) {
-            search.time_allotment = 2 * g.movetime;
-            search.time_hard_limit = g.movetime;
+    return 0;
+}
+
+// The number of a go keyword, when the next word is one (a sign allowed): the keyword
+// then takes it. Otherwise says so and the keyword is ignored, so that the word after it
+// keeps its own meaning.
+bool go_number(int i, long long* value) {
+    if (i + 1 < word_count) {
+        char* end = nullptr;
+        errno = 0;
+        const long long v = strtoll(words[i + 1], &end, 10);
+        if (end != words[i + 1] && *end == 0 && errno == 0) {
+            *value = v;
+            return true;
         }
+    }
+    printf("info string go: %s needs a number; ignored\n", words[i]);
+    return false;
+}
+
+// The go keywords that take a number.
+enum GoField { GO_CLOCK, GO_INCREMENT, GO_MOVES_TO_GO, GO_MOVE_TIME, GO_DEPTH, GO_NODES, GO_MATE };
+
+// Which numeric field keyword w sets for the side to move; false for other keywords
+// (the other side's clock fields set nothing, but still take their number).
+bool go_field_of(const char* w, Side side, GoField* field, bool* own) {
+    static const struct {
+        const char* word;
+        GoField field;
+        int side;  // -1: either side
+    } kFields[] = {
+        {"wtime", GO_CLOCK, WHITE},
+        {"btime", GO_CLOCK, BLACK},
+        {"winc", GO_INCREMENT, WHITE},
+        {"binc", GO_INCREMENT, BLACK},
+        {"movestogo", GO_MOVES_TO_GO, -1},
+        {"movetime", GO_MOVE_TIME, -1},
+        {"depth", GO_DEPTH, -1},
+        {"nodes", GO_NODES, -1},
+        {"mate", GO_MATE, -1},
+    };
+    for (const auto& f : kFields) {
+        if (strcmp(w, f.word) != 0) continue;
+        *field = f.field;
+        *own = f.side < 0 || f.side == side;
+        return true;
+    }
+    return false;
+}
+
+// Puts a keyword's number into the limits. A clock may be negative (overstepped); the
+// other fields take positive numbers only, and 0 sets nothing for them: no moves to go
+// (the clock covers the game), no fixed time, no depth, node or mate limit.
+void set_go_field(SearchLimits& limits, GoField field, long long v, int* mate) {
+    const long long positive = v > 0 ? v : 0;
+    switch (field) {
+        case GO_CLOCK:
+            limits.has_clock = true;
+            limits.clock_ms = v;
+            break;
+        case GO_INCREMENT: limits.increment_ms = positive; break;
+        case GO_MOVES_TO_GO: limits.moves_to_go = positive < 10000 ? (int)positive : 0; break;
+        case GO_MOVE_TIME: limits.move_time_ms = positive; break;
+        case GO_DEPTH:
+            if (positive > 0)
+                limits.depth = positive < DEPTH_CEILING ? (int)positive : DEPTH_CEILING;
+            break;
+        case GO_NODES: limits.nodes = (uint64_t)positive; break;
+        case GO_MATE:
+            *mate = positive < DEPTH_CEILING / 2 ? (int)positive : DEPTH_CEILING / 2;
+            break;
     }
 }
 
-long long number_after(int i) {
-    if (i + 1 >= word_count) return 0;
-    return strtoll(words[i + 1], nullptr, 10);
+// The moves after "searchmoves" at word i, up to a word that is no legal move; returns
+// the index of the last one taken.
+int read_search_moves(int i, SearchLimits& limits) {
+    while (i + 1 < word_count && limits.root_move_count < MOVES_PER_PLY) {
+        const Move m = find_legal_move(words[i + 1]);
+        if (m == NO_MOVE) break;
+        limits.root_moves[limits.root_move_count++] = m;
+        i++;
+    }
+    return i;
+}
+
+// The limits of the go command at word `first`.
+SearchLimits read_go_limits(int first) {
+    SearchLimits limits = no_limits();
+    const Side side = board.side_to_move;
+    int mate = 0;
+    for (int i = first + 1; i < word_count; i++) {
+        const char* w = words[i];
+        GoField field;
+        bool own;
+        long long v;
+        if (go_field_of(w, side, &field, &own)) {
+            if (!go_number(i, &v)) continue;
+            i++;
+            if (own) set_go_field(limits, field, v, &mate);
+        } else if (strcmp(w, "infinite") == 0) {
+            limits.infinite = true;
+        } else if (strcmp(w, "ponder") == 0) {
+            limits.ponder = true;
+        } else if (strcmp(w, "searchmoves") == 0) {
+            i = read_search_moves(i, limits);
+        }
+    }
+    // A mate in N moves lies within 2N - 1 plies; an explicit depth has the last word.
+    if (mate > 0 && limits.depth == NO_DEPTH_LIMIT) limits.depth = 2 * mate - 1;
+    // The book serves games; an analysis of this position gets a search.
+    const bool analysis = limits.infinite || limits.depth != NO_DEPTH_LIMIT || limits.nodes > 0 ||
+                          limits.root_move_count > 0;
+    limits.use_book = settings.own_book && !analysis;
+    return limits;
+}
+
+// Prints the go's one bestmove: the driver's move with the reply it expects, or 0000
+// without a legal move.
+void print_best_move() {
+    if (chosen_move == NO_MOVE) {
+        printf("bestmove 0000\n");
+        return;
+    }
+    char text[8];
+    move_to_text(chosen_move, text);
+    if (chosen_reply != NO_MOVE) {
+        char reply[8];
+        move_to_text(chosen_reply, reply);
+        printf("bestmove %s ponder %s\n", text, reply);
+    } else {
+        printf("bestmove %s\n", text);
+    }
+}
+
+// Reads lines while a go that ended early must hold its bestmove back: an infinite
+// search until stop, a ponder search until stop or the ponder hit.
+void hold_until_stop(bool infinite) {
+    while (go_action == KEEP_SEARCHING && (infinite || pondering)) {
+        const bool was_pondering = pondering;
+        go_action = take_line_in_search();
+        if (was_pondering && !pondering && !infinite) break;
+    }
+}
+
+// A go with no position to search: said, and answered with a bestmove that names no
+// move (an interface would read "0000" as the null move).
+int answer_without_position(const SearchLimits& limits) {
+    printf("info string no position: the last position command was refused\n");
+    hold_until_stop(limits.infinite);
+    printf("bestmove (none)\n");
+    return go_action == QUIT_SESSION ? -1 : 0;
 }
 
 // Searches the position and prints its bestmove. Returns 0, or -1 when the session is to
 // end.
 int on_go(int first) {
-    GoLimits g;
-    Side side = board.side_to_move;
-    search.root_move_filter_count = 0;
-    for (int i = first + 1; i < word_count; i++) {
-        const char* w = words[i];
-        bool own_clock = strcmp(w, side == WHITE ? "wtime" : "btime") == 0;
-        bool own_increment = strcmp(w, side == WHITE ? "winc" : "binc") == 0;
-        if (own_clock) {
-            g.has_clock = true;
-            g.clock = number_after(i++);
-        } else if (own_increment)
-            g.increment = number_after(i++);
-        else if (strcmp(w, "movestogo") == 0)
-            g.moves_to_go = number_after(i++);
-        else if (strcmp(w, "movetime") == 0)
-            g.movetime = number_after(i++);
-        else if (strcmp(w, "depth") == 0)
-            g.depth = number_after(i++);
-        else if (strcmp(w, "nodes") == 0)
-            g.nodes = number_after(i++);
-        else if (strcmp(w, "mate") == 0)
-            g.mate = number_after(i++);
-        else if (strcmp(w, "infinite") == 0)
-            g.infinite = true;
-        else if (strcmp(w, "ponder") == 0)
-            g.ponder = true;
-        else if (strcmp(w, "searchmoves") == 0) {
-            // The moves follow until a word that is no legal move.
-            while (i + 1 < word_count && search.root_move_filter_count < MOVES_PER_PLY) {
-                Move m = find_legal_move(words[i + 1]);
-                if (m == NO_MOVE) break;
-                search.root_move_filter[search.root_move_filter_count++] = m;
-                i++;
-            }
-        } else if (strcmp(w, "wtime") == 0 || strcmp(w, "btime") == 0 || strcmp(w, "winc") == 0 ||
-                   strcmp(w, "binc") == 0) {
-            i++;  // the other side's clock plays no part in this move
-        }
-    }
-
-    int depth_limit = DEPTH_CEILING;
-    if (g.depth > 0)
-        depth_limit = g.depth < DEPTH_CEILING ? (int)g.depth : DEPTH_CEILING;
-    else if (g.mate > 0)
-        depth_limit = g.mate < DEPTH_CEILING / 2 ? (int)(2 * g.mate - 1) : DEPTH_CEILING;
-
-    Bitboard checkers = king_checkers(board.king_square[side], side);
-    gen_legal_moves(0, checkers, side);
-    int legal_moves = ply_move_count[0];
-
-    start_timed_search(g, g.ponder);
-    go_start_ms = search.search_start_ms;
-    search.node_limit = g.nodes > 0 ? (uint64_t)g.nodes : 0;
-    reported_pv_length = 0;
-
-    // The book serves games; an analysis of this position gets a search.
-    bool analysis =
-        g.infinite || g.depth > 0 || g.nodes > 0 || g.mate > 0 || search.root_move_filter_count > 0;
-    Move book_move = NO_MOVE;
-    if (legal_moves > 0 && own_book && book_active && !analysis) book_move = choose_book_move();
-
-    // Pondering and infinite searches end only by "stop" (or "ponderhit" when pondering).
-    bool pondering = g.ponder;
-    bool wait_for_stop = g.infinite || g.ponder;
-    SearchAction action = KEEP_SEARCHING;
-
-    if (legal_moves == 0) {
-        printf(checkers ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
-    } else if (book_move != NO_MOVE) {
-        char text[8];
-        move_to_text(book_move, text);
-        printf("info string book move %s\n", text);
-    } else {
-        run_iterations(depth_limit, checkers);
-        // Ended by itself, by its time or by its node budget, or stopped by a line.
-        while (search.abort_search && line_ready()) {
-            // The interrupted depth: dropped when it had no root move yet, else to redo.
-            int resume_depth =
-                search.pv_length[0] > 0 ? search.iteration_depth : search.iteration_depth + 1;
-            if (resume_depth < 1) resume_depth = 1;
-            action = read_line_in_search();
-            if (action == STOP_SEARCH || action == QUIT_SESSION) break;
-            if (action == PONDER_HIT && pondering) {
-                // The move pondered on was played: from now on the engine's own clock runs.
-                pondering = false;
-                wait_for_stop = g.infinite;
-                uint64_t nodes = search.node_count, qnodes = search.qnode_count;
-                int32_t evals = eval_count;
-                start_timed_search(g, 0);
-                search.node_count = nodes;
-                search.qnode_count = qnodes;
-                eval_count = evals;
-            }
-            if (resume_depth > depth_limit) break;
-            search.abort_search = 0;
-            continue_iterations(resume_depth, depth_limit, checkers);
-        }
-    }
-
+    const SearchLimits limits = read_go_limits(first);
+    pondering = limits.ponder;
+    go_action = KEEP_SEARCHING;
+    if (position_missing) return answer_without_position(limits);
+    chosen_move = chosen_reply = NO_MOVE;
+    go_start_ms = clock_ms();
+    think(limits, limits.ponder ? SEARCH_PONDER : SEARCH_MOVE);
     // A search that ended by itself while pondering or analysing holds its bestmove back.
-    while (wait_for_stop && action != STOP_SEARCH && action != QUIT_SESSION) {
-        action = read_line_in_search();
-        if (action == PONDER_HIT && pondering) break;
-    }
-
-    search.node_limit = 0;
-    char text[8] = "0000";
-    if (legal_moves > 0) {
-        Move best = search.pv_moves[0][0];
-        if (search.root_move_filter_count > 0) {
-            bool allowed = false;
-            for (int i = 0; i < search.root_move_filter_count; i++)
-                allowed |= search.root_move_filter[i] == best;
-            if (!allowed) best = search.root_move_filter[0];
-        }
-        move_to_text(best, text);
-        if (reported_pv_length >= 2 && reported_pv[0] == best) {
-            char reply[8];
-            move_to_text(reported_pv[1], reply);
-            printf("bestmove %s ponder %s\n", text, reply);
-        } else {
-            printf("bestmove %s\n", text);
-        }
-    } else {
-        printf("bestmove %s\n", text);
-    }
-    search.root_move_filter_count = 0;
-    return action == QUIT_SESSION ? -1 : 0;
+    hold_until_stop(limits.infinite);
+    print_best_move();
+    return go_action == QUIT_SESSION ? -1 : 0;
 }
 
 // Handles the line in `line`; -1 when the session ends.
@@ -570,16 +604,14 @@ bool is_uci_command(const char* text) {
     return true;
 }
 
-// The search's poll: any waiting line stops it, and the session reads it.
-static unsigned uci_input_waiting() { return line_ready() ? 1 : 0; }
-
 int uci_session(int greeted) {
     // The interface referees the game and reads only UCI lines; every finished iteration
     // is reported in UCI form.
     announce_game_end = 0;
     input_poll = uci_input_waiting;
-    post_enabled = 1;
-    report_iteration = print_info;
+    engine_callbacks.iteration = print_info;
+    engine_callbacks.best_move = on_best_move;
+    engine_callbacks.no_move = on_no_move;
     if (greeted) print_identity();
     for (;;) {
         if (!line_pending && !read_uci_line()) return 0;

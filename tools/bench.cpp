@@ -1,6 +1,7 @@
 // The search benchmark: a fixed set of positions searched with the engine's own
 // iterative deepening to a fixed depth, from empty tables, with no clock and no input.
-// Its total node count is the search's signature: the same on every run and machine,
+// With "--search selective" the selective style is searched instead. Its total node
+// count is the style's signature: the same on every run and machine,
 // and changed by any change of search or evaluation behaviour.
 #include <chrono>
 #include <cstdio>
@@ -11,7 +12,8 @@
 #include "board/tables.h"
 #include "movegen/notation.h"
 #include "search/control.h"
-#include "shell/commands.h"
+#include "search/selective.h"
+#include "shell/settings.h"
 #include "shell/driver.h"
 #include "tools/fixed_depth.h"
 #include "tools/bench_positions.h"
@@ -20,15 +22,23 @@ namespace {
 
 // Deep enough to exercise every part of the search, shallow enough for a few seconds.
 constexpr int DEFAULT_DEPTH = 7;
+// The selective style prunes so much that it needs more plies for the same.
+constexpr int SELECTIVE_DEFAULT_DEPTH = 13;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int depth = DEFAULT_DEPTH;
+    if (!take_style_argument(argc, argv)) {
+        std::fprintf(stderr, "usage: %s [DEPTH 1..%d] [--search classic|selective]\n", argv[0],
+                     DEPTH_CEILING);
+        return 2;
+    }
+    int depth = settings.style == STYLE_SELECTIVE ? SELECTIVE_DEFAULT_DEPTH : DEFAULT_DEPTH;
     if (argc > 1) {
         depth = std::atoi(argv[1]);
         if (depth < 1 || depth > DEPTH_CEILING) {
-            std::fprintf(stderr, "usage: %s [DEPTH 1..%d]\n", argv[0], DEPTH_CEILING);
+            std::fprintf(stderr, "usage: %s [DEPTH 1..%d] [--search classic|selective]\n", argv[0],
+                         DEPTH_CEILING);
             return 2;
         }
     }
@@ -45,11 +55,12 @@ int main(int argc, char** argv) {
         }
         // Every position starts from the same state, so each one's count stands on its own.
         clear_search_state();
+        clear_selective_state();
         const Side side = board.side_to_move;
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 
         const auto start = std::chrono::steady_clock::now();
-        start_computation(0);
+        start_computation(no_limits());
         run_iterations(depth, checkers);
         const auto stop = std::chrono::steady_clock::now();
         total_ms += std::chrono::duration<double, std::milli>(stop - start).count();

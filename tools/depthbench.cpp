@@ -6,6 +6,12 @@
 // time on ordinary positions.
 //
 //     quorvane-depthbench FILE [--depth N] [--within-ms T] [--timeout-ms T] [--all]
+//                         [--search classic|selective]
+//     quorvane-depthbench FILE --reach-ms T [--search classic|selective]
+//
+// The second form turns the question round: each position is searched for T
+// milliseconds, without the soft limit that would end a game move's search earlier, and
+// the depth each one reached is printed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +22,8 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "search/control.h"
-#include "shell/commands.h"
+#include "search/selective.h"
+#include "shell/settings.h"
 #include "shell/driver.h"
 #include "tools/fixed_depth.h"
 
@@ -26,7 +33,8 @@ constexpr int DEFAULT_DEPTH = 5;
 constexpr int64_t DEFAULT_WITHIN_MS = 1000;
 constexpr int64_t DEFAULT_TIMEOUT_MS = 10000;
 constexpr int MAX_POSITIONS = 20000;
-constexpr int FEN_TEXT = LINE_BUFFER;
+// A line of the positions file: a FEN record and a little more.
+constexpr int FEN_TEXT = 256;
 constexpr int SLOWEST_SHOWN = 10;
 
 struct Result {
@@ -52,20 +60,43 @@ void print_result(const char* label, const Result& r) {
 
 int usage(const char* name) {
     std::fprintf(stderr,
-                 "usage: %s FILE [--depth 1..%d] [--within-ms T] [--timeout-ms T] [--all]\n", name,
-                 DEPTH_CEILING);
+                 "usage: %s FILE [--depth 1..%d] [--within-ms T] [--timeout-ms T] [--all]"
+                 " [--search classic|selective]\n"
+                 "       %s FILE --reach-ms T [--search classic|selective]\n",
+                 name, DEPTH_CEILING, name);
     return 2;
+}
+
+// The depth of the deepest iteration that found a root move within reach_ms, for the
+// position on the board (its tables emptied first): the last depth the thinking output
+// would show.
+void print_depth_reached(const char* fen, int64_t reach_ms) {
+    clear_search_state();
+    clear_selective_state();
+    const Side side = board.side_to_move;
+    const Bitboard checkers = king_checkers(board.king_square[side], side);
+    const auto start = std::chrono::steady_clock::now();
+    start_computation(no_limits());
+    // No soft limit: both styles search on until the time is gone.
+    search.time_allotment = int64_t(1) << 40;
+    search.time_hard_limit = reach_ms;
+    run_iterations(DEPTH_CEILING, checkers);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("depth %2d in %7.0f ms %11llu nodes  %s\n", search.iteration_depth, ms,
+                (unsigned long long)(search.node_count + search.qnode_count), fen);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage(argv[0]);
+    if (!take_style_argument(argc, argv) || argc < 2) return usage(argv[0]);
     const char* path = argv[1];
     int depth = DEFAULT_DEPTH;
     int64_t within_ms = DEFAULT_WITHIN_MS;
     int64_t timeout_ms = DEFAULT_TIMEOUT_MS;
     bool show_all = false;
+    int64_t reach_ms = 0;
     for (int i = 2; i < argc; i++) {
         if (!std::strcmp(argv[i], "--all")) {
             show_all = true;
@@ -73,6 +104,9 @@ int main(int argc, char** argv) {
             depth = std::atoi(argv[++i]);
         } else if (i + 1 < argc && !std::strcmp(argv[i], "--within-ms")) {
             within_ms = std::atoll(argv[++i]);
+        } else if (i + 1 < argc && !std::strcmp(argv[i], "--reach-ms")) {
+            reach_ms = std::atoll(argv[++i]);
+            if (reach_ms < 1) return usage(argv[0]);
         } else if (i + 1 < argc && !std::strcmp(argv[i], "--timeout-ms")) {
             timeout_ms = std::atoll(argv[++i]);
         } else {
@@ -91,7 +125,7 @@ int main(int argc, char** argv) {
     start_fixed_depth_runs();
 
     int count = 0;
-    char line[LINE_BUFFER];
+    char line[FEN_TEXT];
     while (count < MAX_POSITIONS && std::fgets(line, sizeof line, file)) {
         line[std::strcspn(line, "\r\n")] = '\0';
         if (line[0] == '\0' || line[0] == '#') continue;
@@ -99,15 +133,21 @@ int main(int argc, char** argv) {
             std::printf("refused: %s\n", line);
             continue;
         }
+        if (reach_ms > 0) {
+            print_depth_reached(line, reach_ms);
+            count++;
+            continue;
+        }
         Result& r = results[count++];
         std::snprintf(r.fen, sizeof r.fen, "%s", line);
         clear_search_state();
+        clear_selective_state();
         const Side side = board.side_to_move;
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_now_ms();
-        start_computation(0);
+        start_computation(no_limits());
         // Only the hard limit stops a search: the depth is what is measured.
         search.time_allotment = int64_t(1) << 40;
         search.time_hard_limit = timeout_ms;
@@ -125,6 +165,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no positions in %s\n", path);
         return 1;
     }
+    if (reach_ms > 0) return 0;
 
     int within_wall = 0, within_cpu = 0, timeouts = 0;
     double total_wall = 0;

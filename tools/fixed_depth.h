@@ -3,14 +3,11 @@
 #pragma once
 #include "board/tables.h"
 #include "search/control.h"
-#include "shell/commands.h"
+#include "shell/settings.h"
 
 inline void start_fixed_depth_runs() {
     init_tables();
     init_square_bonus_tables();
-    post_enabled = 0;
+    settings.post = false;
     input_poll_enabled = 0;
-    time_left = NO_CLOCK;
-    level_moves = 0;
-    level_increment_ms = 0;
 }

@@ -1,7 +1,8 @@
 // quorvane-probe [FEN]: prints what the engine sees in one position (the record written
 // back, its keys, checks and pins, the legal moves and captures, the exchange values of
 // the captures, the evaluation) one "name: value" line each. Without a FEN the initial
-// position is probed; a FEN may also be given as several arguments.
+// position is probed; a FEN may also be given as several arguments. With "--search
+// selective" (anywhere) it adds the selective style's static score, material included.
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,9 @@
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
 #include "search/exchange.h"
+#include "search/selective.h"
+#include "shell/settings.h"
+#include "shell/driver.h"
 
 namespace {
 
@@ -74,6 +78,10 @@ void print_move_list(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!take_style_argument(argc, argv)) {
+        printf("error: --search takes classic or selective\n");
+        return 2;
+    }
     init_tables();
     init_square_bonus_tables();
 
@@ -155,6 +163,12 @@ int main(int argc, char** argv) {
 
     printf("score: %d", evaluate(side));
     end_line("score");
+
+    // The selective style scores a quiet position at depth 0 with this.
+    if (settings.style == STYLE_SELECTIVE) {
+        printf("static: %d", selective_static_eval(side));
+        end_line("static");
+    }
 
     // The tuned evaluation term group by term group, from white's view: middle game, end
     // game and their blend; the blends of the groups add up to the total's blend but for

@@ -9,7 +9,8 @@
 // ahead for several plies wins, a long game that stays level is drawn.
 //
 // usage: quorvane-selfplay --openings FILE --games N [--nodes N] [--seed N]
-//                          [--random-plies N] [--out FILE]
+//                          [--random-plies N] [--out FILE] [--search classic|selective]
+// The search plays in the style chosen (classic when none is named).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,10 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "search/quiescence.h"
+#include "search/selective.h"
 #include "shell/driver.h"
+#include "shell/limits.h"
+#include "shell/settings.h"
 #include "tools/fixed_depth.h"
 
 namespace {
@@ -113,8 +117,9 @@ bool quiet_position() {
 // The move the search chooses within the node budget, and its score for the side to
 // move.
 Move search_move(uint64_t nodes, int& score) {
-    start_computation(0);
-    search.node_limit = nodes;
+    SearchLimits limits = no_limits();
+    limits.nodes = nodes;
+    start_computation(limits);
     run_iterations(DEPTH_CEILING, checkers_of_side_to_move());
     // A search stopped by the budget left its last iteration unfinished, and that
     // iteration's score may be a bound only: the one before it is taken.
@@ -137,6 +142,7 @@ double play_game(const char* opening, int random_plies, uint64_t nodes) {
     if (setup_position(opening) < 0) return -1;
     start_game_record(opening);
     clear_search_state();
+    clear_selective_state();
     sample_count = 0;
     if (!play_random_plies(random_plies)) return -1;
     const int first_ply = game_ply(board.game_counter);
@@ -162,6 +168,7 @@ double play_game(const char* opening, int random_plies, uint64_t nodes) {
         if (draw_run >= DRAW_PLIES) return 0.5;
         const int code = play_move(m);
         age_search_tables();
+        age_selective_state();
         if (code < 0) return 0.5;
         if (code != GAME_ON) return result_of_code(code);
     }
@@ -170,6 +177,7 @@ double play_game(const char* opening, int random_plies, uint64_t nodes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool style_known = take_style_argument(argc, argv);
     const char* openings_path = nullptr;
     const char* out_path = nullptr;
     long games = 0;
@@ -194,10 +202,10 @@ int main(int argc, char** argv) {
         else
             openings_path = nullptr, games = 0, i = argc;
     }
-    if (!openings_path || games <= 0 || nodes == 0 || random_plies < 0) {
+    if (!style_known || !openings_path || games <= 0 || nodes == 0 || random_plies < 0) {
         std::fprintf(stderr,
                      "usage: %s --openings FILE --games N [--nodes N] [--seed N] "
-                     "[--random-plies N] [--out FILE]\n",
+                     "[--random-plies N] [--out FILE] [--search classic|selective]\n",
                      argv[0]);
         return 2;
     }

@@ -75,8 +75,7 @@ TEST(Tables, LineAttacksAndXrays) {
     EXPECT_EQ(file_mask[sq("c2")], squares({"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}));
     EXPECT_EQ(rook_lines[sq("c1")], rank_mask[sq("c1")] | file_mask[sq("c1")]);
     EXPECT_EQ(bishop_lines[sq("c1")], squares({"c1", "d2", "e3", "f4", "g5", "h6", "b2", "a3"}));
-    EXPECT_EQ(between_squares[sq("a1")][sq("h8")],
-              squares({"b2", "c3", "d4", "e5", "f6", "g7"}));
+    EXPECT_EQ(between_squares[sq("a1")][sq("h8")], squares({"b2", "c3", "d4", "e5", "f6", "g7"}));
     EXPECT_EQ(between_squares[sq("h8")][sq("a1")], between_squares[sq("a1")][sq("h8")]);
     EXPECT_EQ(between_squares[sq("e1")][sq("e4")], squares({"e2", "e3"}));
     EXPECT_EQ(between_squares[sq("h3")][sq("c3")], squares({"d3", "e3", "f3", "g3"}));

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "board/fen.h"
 #include "board/tables.h"
 #include "book/book.h"
 #include "movegen/notation.h"
-#include "shell/commands.h"
-#include "shell/game.h"
+#include "game/record.h"
 
 namespace fs = std::filesystem;
 
@@ -156,11 +157,104 @@ TEST_F(BookTest, SixteenMovesFillTheRow) {
     EXPECT_EQ(moves[31], "a8d8");  // 16...Rd8, the 32nd ply; 17.Qxb7 lies beyond the row
 }
 
-TEST_F(BookTest, MalformedMoveIsAnswered) {
-    write_book("[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 *\n");
-    testing::internal::CaptureStdout();
+// What the load handed to report_book_word, one "word illegal" entry per call.
+std::vector<std::string> reported_words;
+void keep_book_word(const char* word, bool illegal) {
+    reported_words.push_back(std::string(word) + (illegal ? " illegal" : ""));
+}
+
+TEST_F(BookTest, MovesThatDoNotReplayAreHandedToTheFrontEnd) {
+    struct Case {
+        const char* name;
+        std::string pgn;
+        std::vector<std::string> words;
+        int cut;
+    };
+    const Case cases[] = {
+        {"no move", "[White \"Quorvane\"]\n1.e4 e5 2.Zz9 Nc6 *\n", {"Zz9"}, 1},
+        {"a move not legal here", "[White \"Quorvane\"]\n1.e4 e5 2.e5 *\n", {"e5 illegal"}, 1},
+        {"bytes beyond ASCII shown as ?",
+         "[White \"Q\"]\n1.e4 \xff\xfe *\n1.\xe9 *\n",
+         {"??", "?"},
+         2},
+        {"a clean book", "[White \"Quorvane\"]\n1.e4 e5 *\n", {}, 0},
+    };
+    report_book_word = keep_book_word;
+    for (const auto& c : cases) {
+        write_book(c.pgn);
+        reported_words.clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        load_book();
+        // The book itself never prints: what to say, and where, is the front end's.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(reported_words, c.words) << c.name;
+        EXPECT_EQ(book_games_cut, c.cut) << c.name;
+    }
+    report_book_word = nullptr;
+}
+
+TEST_F(BookTest, OnlyARegularFileIsRead) {
+    ASSERT_EQ(mkfifo("fifo.pgn", 0600), 0);  // no writer: opening it would wait for one
+    fs::create_directory("folder.pgn");
+    const char* refused[] = {"/dev/zero", "/dev/null", "fifo.pgn", "folder.pgn"};
+    for (const char* path : refused) {
+        snprintf(book_file_name, sizeof book_file_name, "%s", path);
+        load_book();
+        EXPECT_EQ(book_end, BOOK_NOT_REGULAR) << path;
+        EXPECT_STREQ(book_end_path, path);
+        EXPECT_STREQ(book_end_text(), "not a regular file");
+        EXPECT_EQ(book_active, 0) << path;
+    }
+    snprintf(book_file_name, sizeof book_file_name, "%s", "missing.pgn");
     load_book();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "UNKNOWN COMMAND: Zz9\n");
+    EXPECT_EQ(book_end, BOOK_READ_WHOLE);  // a missing book is no trouble
+    EXPECT_EQ(book_end_text(), nullptr);
+    snprintf(book_file_name, sizeof book_file_name, "%s", BOOK_FILE);
+}
+
+TEST_F(BookTest, ReadingStopsAtBinaryContentOrTheByteBound) {
+    const std::string game = "[White \"Quorvane\"]\n1.e4 *\n";
+    const std::string black = "[Black \"Quorvane\"]\n1.d4 d5 *\n";
+    std::string filler = "{" + std::string(200, 'c') + "}\n";
+    std::string huge = game;
+    while ((long)huge.size() < BOOK_BYTES - 1) huge += filler;
+    struct Case {
+        const char* name;
+        std::string pgn;
+        BookEnd end;
+        int white, black;
+    };
+    const Case cases[] = {
+        {"NUL after a game", game + std::string("\0", 1) + black, BOOK_BINARY, 1, 0},
+        {"control byte inside a move line",
+         game +
+             "[Black \"Quorvane\"]\n1.d4 \x01"
+             "d5 *\n" +
+             black,
+         BOOK_BINARY, 1, 0},
+        {"DEL", game + "\x7f" + black, BOOK_BINARY, 1, 0},
+        {"tabs and both line ends are text", "[White\t\"Quorvane\"]\r\n1.e4 *\r\n" + black,
+         BOOK_READ_WHOLE, 1, 1},
+        {"beyond the byte bound", huge + black, BOOK_TOO_LONG, 1, 0},
+    };
+    for (const auto& c : cases) {
+        write_book(c.pgn);
+        load_book();
+        EXPECT_EQ(book_end, c.end) << c.name;
+        EXPECT_EQ(book_game_count[WHITE], c.white) << c.name;
+        EXPECT_EQ(book_game_count[BLACK], c.black) << c.name;
+        expect_counts_consistent(c.name);
+    }
+    // A book that fits the bound exactly is read whole.
+    std::string exact = game;
+    while ((long)(exact.size() + filler.size()) < BOOK_BYTES) exact += filler;
+    exact += std::string(BOOK_BYTES - (long)exact.size() - 1, ' ') + "\n";
+    ASSERT_EQ((long)exact.size(), BOOK_BYTES);
+    write_book(exact);
+    load_book();
+    EXPECT_EQ(book_end, BOOK_READ_WHOLE);
 }
 
 TEST_F(BookTest, AMatingGameIsReadWithoutAResultLine) {
@@ -170,18 +264,6 @@ TEST_F(BookTest, AMatingGameIsReadWithoutAResultLine) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(row_moves(0).size(), 4u);
     EXPECT_EQ(book_active, 1);
-}
-
-TEST_F(BookTest, StartingANewGameLoadsTheBookForBlack) {
-    write_book("[White \"Quorvane\"]\n1.e4 *\n");
-    engine_side = -1;
-    ASSERT_GE(set_up_game("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
-    EXPECT_EQ(book_active, 0);
-    start_new_game();
-    EXPECT_EQ(engine_side, BLACK);
-    EXPECT_EQ(book_active, 1);
-    EXPECT_EQ(game_ply(board.game_counter), 0);
-    EXPECT_EQ(take_back(1), -1);  // a fresh record holds no move
 }
 
 TEST_F(BookTest, MissingFileIsAnEmptyBook) {
@@ -236,7 +318,8 @@ void play(const char* text) {
     snprintf(buf, sizeof buf, "%s", text);
     Move m;
     ASSERT_EQ(move_from_text(buf, board.side_to_move, &m), 0) << text;
-    ASSERT_GE(commit_move(m), 0) << text;
+    ASSERT_GE(play_move(m), 0) << text;
+    if (book_active) prune_book(m);
 }
 
 TEST_F(BookTest, PruningKeepsTheGamesThatFollowAndGoOn) {
@@ -308,19 +391,6 @@ TEST_F(BookTest, ChoiceIsUniformOverRemainingGames) {
         }
         EXPECT_NEAR((double)hits / draws, c.share, 0.05) << c.name;
     }
-}
-
-TEST_F(BookTest, SettingUpAGameSwitchesTheBookOff) {
-    write_book("[White \"Quorvane\"]\n1.e4 *\n");
-    load_book();
-    ASSERT_EQ(book_active, 1);
-    // The board alone leaves the book as it is; a refused game does too.
-    ASSERT_EQ(setup_position(INITIAL_FEN), 0);
-    EXPECT_EQ(book_active, 1);
-    EXPECT_EQ(set_up_game("4k3/8/8/8/8/8/4K3 w - - 0 1"), -1);
-    EXPECT_EQ(book_active, 1);
-    EXPECT_EQ(set_up_game(INITIAL_FEN), 0);
-    EXPECT_EQ(book_active, 0);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "book/book.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
-#include "shell/commands.h"
 #include "shell/game.h"
 #include "tests/fuzz/fuzz_common.h"
 

@@ -1,6 +1,6 @@
 // Fuzz target: the bytes are what the interface writes to the engine's standard input.
 // They arrive through a pipe on descriptor 0, exactly as from a GUI, and the engine runs
-// its own main loop over them: read_command for each line, and the engine's move or a
+// its own session loop over them: read_command for each line, and the engine's move or a
 // ponder search whenever the loop would start one. Searches are kept to depth 2 so an
 // input stays cheap; the line handling, the move parser, setboard, the book reload of
 // "new", the driver's output and commit_move all run as in play.
@@ -12,7 +12,7 @@
 #include "board/types.h"
 #include "book/book.h"
 #include "shell/commands.h"
-#include "shell/driver.h"
+#include "shell/xboard.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {
@@ -44,8 +44,9 @@ void feed_stdin(const uint8_t* data, size_t size) {
     clearerr(stdin);
 }
 
-bool may_ponder(int code) {
-    return code == 0 && ponder_enabled && !book_active && engine_side != -1;
+// Before every pass of the session loop: no computation deeper than FUZZ_DEPTH.
+void hold_depth_down() {
+    if (max_depth > FUZZ_DEPTH) max_depth = FUZZ_DEPTH;
 }
 
 }  // namespace
@@ -55,19 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_new_game();
     feed_stdin(data, size);
 
-    // The engine's main loop, with the depth held down before every computation. End of
-    // input reads as "quit".
-    int code = -1;
-    for (;;) {
-        if (max_depth > FUZZ_DEPTH) max_depth = FUZZ_DEPTH;
-        if (engine_side == board.side_to_move)
-            code = compute_move(0);
-        else if (may_ponder(code))
-            code = compute_move(1);
-        if (may_ponder(code)) continue;
-        code = read_command();
-        if (code == -2) break;
-    }
+    // The engine's own session loop, analysis included, with the depth held down before
+    // every pass. End of input reads as "quit".
+    static char first_line[LINE_BUFFER];
+    const int state = read_next_line(first_line);
+    xboard_session(first_line, state, hold_depth_down);
     fuzz_check_board();
     return 0;
 }

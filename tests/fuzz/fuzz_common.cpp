@@ -15,6 +15,7 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "shell/commands.h"
+#include "shell/settings.h"
 
 void fuzz_require(bool condition, const char* what) {
     if (condition) return;
@@ -47,10 +48,10 @@ void fuzz_new_game() {
     engine_side = -1;
     max_depth = DEFAULT_MAX_DEPTH;
     time_left = DEFAULT_TIME_LEFT;
+    clock_reported = false;
     level_moves = 0;
     level_increment_ms = 0;
-    ponder_enabled = 0;
-    post_enabled = 1;
+    settings = default_settings();
 }
 
 void fuzz_check_board() {

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A depth-2 search from the position must leave the board as it found it; it only
     // writes the keys of the plies it visits, from the root on.
-    start_computation(0);
+    start_computation(no_limits());
     const Side s = board.side_to_move;
     run_iterations(2, king_checkers(board.king_square[s], s));
     fuzz_require(memcmp(&board, &first, offsetof(Position, key_history)) == 0 &&

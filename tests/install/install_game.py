@@ -1,6 +1,8 @@
 """The engine as an installed program: built for a temporary prefix, installed there with
 cmake --install, then started from another folder under the real xboard for one game
-against a peer, playing its first moves from the installed book. Then, as root, the
+against a peer, playing its first moves from the installed book. Installed again with
+cmake --install --prefix into a fresh folder, it finds the book installed beside it. Then,
+as root, the
 Debian package: built by CPack, installed with dpkg -i, run from its installed path and
 removed with dpkg -r.
 
@@ -29,10 +31,10 @@ DATA_FILES = ("share/quorvane/quorvanebook.pgn", "share/man/man6/quorvane.6",
 # What the package may need at run time: the C and C++ runtime libraries only.
 RUNTIME_PACKAGES = re.compile(r"^(libc6|libstdc\+\+6|libgcc-s1|libgcc1)\b")
 # The engine's move line and its statistics line; a book move is found without a node.
-MOVE_LINE = re.compile(r"^1\. \.\.\. (\S+)$")
+MOVE_LINE = re.compile(r"^move (\S+)$")
 BOOK_KIBITZ = re.compile(r"^kibitz W: 0 Nodes: 0 ")
-# A move line as xboard reads it from an engine: "move e2e4", or numbered ("1. ... e2e4").
-ENGINE_MOVE = re.compile(r"^(?:move \S+|\d+\. \.\.\. \S+)\s*$")
+# A move line as xboard reads it from an engine.
+ENGINE_MOVE = re.compile(r"^move \S+\s*$")
 
 failures = []
 
@@ -54,10 +56,13 @@ def run(cmd, **kw):
     return done.returncode, output
 
 
-def engine_env():
-    """The environment of a user's engine: the installed book may be read."""
+def engine_env(no_installed_book=False):
+    """The environment of a user's engine: the installed book may be read, unless
+    no_installed_book sets the switch that turns it off."""
     env = dict(os.environ)
     env.pop("QUORVANE_NO_INSTALLED_BOOK", None)
+    if no_installed_book:
+        env["QUORVANE_NO_INSTALLED_BOOK"] = "1"
     return env
 
 
@@ -76,11 +81,11 @@ def book_white_first_moves(book):
     return moves
 
 
-def first_move_from_book(engine, cwd):
+def first_move_from_book(engine, cwd, no_installed_book=False):
     """Starts the engine over pipes in cwd, lets it play white; its move text when that
-    move came from the book, else None."""
-    done = subprocess.run([engine], input=b"xboard\nnew\ngo\nquit\n", cwd=cwd, env=engine_env(),
-                          stdout=subprocess.PIPE, timeout=60)
+    move came from the book (its statistics line, asked for by post, says so), else None."""
+    done = subprocess.run([engine], input=b"xboard\nnew\npost\ngo\nquit\n", cwd=cwd,
+                          env=engine_env(no_installed_book), stdout=subprocess.PIPE, timeout=60)
     lines = done.stdout.decode("latin-1").splitlines()
     for i, line in enumerate(lines):
         m = MOVE_LINE.match(line)
@@ -194,6 +199,30 @@ def package(source, work, cmake):
         check(not os.path.exists(path), "dpkg -r left " + path)
 
 
+def relocated_install(build_dir, cmake, prefix, moved):
+    """The same build installed with --prefix into a fresh folder, as users put it under
+    ~/.local: with the configured prefix's book out of the way, the moved engine plays
+    from the book beside it, and QUORVANE_NO_INSTALLED_BOOK=1 turns that book off too."""
+    status, _ = run([cmake, "--install", build_dir, "--prefix", moved])
+    if not check(status == 0, "cmake --install --prefix %s failed" % moved):
+        return
+    engine = os.path.join(moved, "bin", "quorvane")
+    book = os.path.join(moved, "share", "quorvane", "quorvanebook.pgn")
+    configured = os.path.join(prefix, "share", "quorvane")
+    os.rename(configured, configured + ".away")
+    empty = tempfile.mkdtemp(prefix="quorvane-moved-")
+    try:
+        status, out = run([engine, "--help"])
+        check(status == 0 and book in out, "--help does not name the book beside it, %s" % book)
+        check(first_move_from_book(engine, empty) is not None,
+              "installed with --prefix, the engine did not play from the book beside it")
+        check(first_move_from_book(engine, empty, no_installed_book=True) is None,
+              "with QUORVANE_NO_INSTALLED_BOOK=1 the moved engine still played from a book")
+    finally:
+        os.rename(configured + ".away", configured)
+        shutil.rmtree(empty, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 4:
         print("usage: install_game.py SOURCE_DIR WORK_DIR CMAKE")
@@ -224,6 +253,7 @@ def main():
           "from an empty folder the installed engine did not play from the installed book")
     shutil.rmtree(empty, ignore_errors=True)
 
+    relocated_install(os.path.join(work, "build"), cmake, prefix, os.path.join(work, "moved"))
     package(source, work, cmake)
     skipped = installed_game(engine, book)
     if failures:

@@ -44,6 +44,7 @@ def other_arguments_are_ignored(engine):
         e = Engine(engine, args=args)
         try:
             e.send("xboard")
+            e.send("protover 2")
             line = e.read_until(lambda l: l.startswith("feature"), timeout=20)[-1]
             if "myname=" not in line:
                 raise EngineError("%s: %r" % (args, line))

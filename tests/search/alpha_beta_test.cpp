@@ -8,11 +8,11 @@
 #include "board/make_move.h"
 #include "movegen/legal.h"
 #include "search_fixture.h"
-#include "shell/driver.h"
 #include "tools/bench_positions.h"
 
 namespace {
 
+using search_test::deepen;
 using search_test::fresh_search;
 using search_test::move_of;
 
@@ -21,7 +21,8 @@ Bitboard checkers_of(Side side) { return king_checkers(board.king_square[side], 
 int root_search(int depth) {
     const Side side = board.side_to_move;
     search.iteration_depth = depth;
-    return alpha_beta(side, depth, checkers_of(side), 0, -MATE_SCORE, MATE_SCORE, 1, 0);
+    return alpha_beta(side, depth, checkers_of(side), 0, -MATE_SCORE, MATE_SCORE, ROOT_NODE,
+                      NO_NULL_MOVE);
 }
 
 constexpr const char* kFoolsMate = "rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3";
@@ -35,14 +36,6 @@ TEST(AlphaBeta, AMateInOneScores31999AndStopsTheRootAtOnce) {
     EXPECT_EQ(search.pv_length[0], 1);
     gen_legal_moves(0, 0, WHITE);
     EXPECT_LT(search.node_count, (uint64_t)ply_move_count[0] + 1);
-
-    // Iterative deepening ends after the first iteration too.
-    fresh_search();
-    start_computation(0);
-    input_poll_enabled = 0;
-    run_iterations(10, 0);
-    EXPECT_EQ(search.iteration_depth, 1);
-    EXPECT_EQ(search.iteration_score[1], 31999);
 }
 
 TEST(AlphaBeta, MateAndStalemateScores) {
@@ -69,7 +62,8 @@ TEST(AlphaBeta, MateAndStalemateScores) {
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
         fresh_search();
         const Side side = board.side_to_move;
-        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -MATE_SCORE, MATE_SCORE, 1, 0),
+        EXPECT_EQ(alpha_beta(side, 2, checkers_of(side), c.ply, -MATE_SCORE, MATE_SCORE, PV_NODE,
+                             NO_NULL_MOVE),
                   c.score)
             << c.why;
     }
@@ -117,7 +111,8 @@ TEST(AlphaBeta, ChecksAndForcedRepliesAreExtendedNearTheRootOnly) {
         ASSERT_GE(setup_position(kSmotheredMate), 0);
         fresh_search();
         search.iteration_depth = c.iteration;
-        const int score = alpha_beta(WHITE, 1, 0, c.ply, -MATE_SCORE, MATE_SCORE, 1, 0);
+        const int score =
+            alpha_beta(WHITE, 1, 0, c.ply, -MATE_SCORE, MATE_SCORE, PV_NODE, NO_NULL_MOVE);
         if (c.mate_seen)
             EXPECT_EQ(score, MATE_SCORE - (c.ply + 3)) << c.why;
         else
@@ -130,17 +125,14 @@ TEST(AlphaBeta, ALineOfChecksDoesNotRunToThePlyCeiling) {
     // some 180 million nodes at depth 2 here.
     ASSERT_GE(setup_position("1r6/3pn3/r4k2/p6p/P5Pp/3K4/8/2q5 b - - 2 42"), 0);
     fresh_search();
-    start_computation(0);
-    input_poll_enabled = 0;
-    search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
-    run_iterations(4, 0);
+    deepen(4, 0);
     EXPECT_LT(search.node_count + search.qnode_count, 5000000u);
 }
 
 TEST(AlphaBeta, MinorPiecesWithARunningClockAreSearched) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/2n1KB2 w - - 4 30"), 0);
     fresh_search();
-    alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, 1, 0);
+    alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, PV_NODE, NO_NULL_MOVE);
     EXPECT_GT(search.node_count, 1u);
 }
 
@@ -163,7 +155,8 @@ TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
         fresh_search();
         const int now = game_ply(board.game_counter);
         board.key_history[now - c.plies_back] = history_key(WHITE);
-        const int score = alpha_beta(WHITE, 2, 0, c.ply, -MATE_SCORE, MATE_SCORE, 1, 0);
+        const int score =
+            alpha_beta(WHITE, 2, 0, c.ply, -MATE_SCORE, MATE_SCORE, PV_NODE, NO_NULL_MOVE);
         if (c.draw)
             EXPECT_EQ(score, 0) << c.why;
         else
@@ -175,7 +168,7 @@ TEST(AlphaBeta, ARepetitionScanNeverReadsBelowTheFirstStoredKey) {
     // A clock larger than the game's own ply count: the scan must stop at index 0.
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/3QK3 w - - 90 2"), 0);
     fresh_search();
-    EXPECT_GT(alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, 1, 0), 500);
+    EXPECT_GT(alpha_beta(WHITE, 2, 0, 1, -MATE_SCORE, MATE_SCORE, PV_NODE, NO_NULL_MOVE), 500);
 }
 
 TEST(AlphaBeta, OnlyQuietFailHighsTeachKillerAndHistory) {
@@ -192,7 +185,8 @@ TEST(AlphaBeta, OnlyQuietFailHighsTeachKillerAndHistory) {
         fresh_search();
         const Move first = move_of(c.first_move);
         // A window far below any real score: the first move searched fails high.
-        EXPECT_EQ(alpha_beta(WHITE, 1, 0, 1, -31001, -31000, 0, 0), -31000) << c.fen;
+        EXPECT_EQ(alpha_beta(WHITE, 1, 0, 1, -31001, -31000, NON_PV_NODE, NO_NULL_MOVE), -31000)
+            << c.fen;
         EXPECT_EQ(ordering.killer_move[1], c.quiet ? first : NO_MOVE) << c.fen;
         EXPECT_EQ(ordering.history_count[move_from_to(first)], c.quiet ? 1 : 0) << c.fen;
         int upper = -1, score = 0;
@@ -208,9 +202,7 @@ TEST(AlphaBeta, EveryBenchPositionIsLeftAsItWasFound) {
         fresh_search();
         before = board;
         const int ply = game_ply(board.game_counter);
-        start_computation(0);
-        input_poll_enabled = 0;
-        run_iterations(4, checkers_of(board.side_to_move));
+        deepen(4, checkers_of(board.side_to_move));
         // The search records the keys of its path from the root's ply on; all else is as
         // it was.
         EXPECT_EQ(std::memcmp(&before, &board, offsetof(Position, key_history)), 0) << fen;

@@ -7,6 +7,7 @@
 #include "board/tables.h"
 #include "movegen/move_list.h"
 #include "search/control.h"
+#include "search/root.h"
 #include "search/transposition.h"
 
 namespace search_test {
@@ -48,6 +49,19 @@ inline void fresh_search() {
     input_poll_enabled = 0;
     search.search_start_ms = clock_ms();
     search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
+}
+
+// Iterative deepening in the classic style from depth 1 to `depth` on the board, as a
+// computation without a clock does it, stopping early at a proven mate.
+inline void deepen(int depth, Bitboard checkers) {
+    const Side side = board.side_to_move;
+    for (int d = 1; d <= depth; d++) {
+        search.iteration_depth = d;
+        const int score =
+            search_root(STYLE_CLASSIC, side, d, checkers, search.iteration_score[d - 1]);
+        search.iteration_score[d] = score;
+        if (d >= MATE_SCORE - score) break;
+    }
 }
 
 }  // namespace search_test

@@ -9,16 +9,21 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "shell/commands.h"
+#include "shell/settings.h"
 #include "shell/game.h"
 
 namespace {
 
 const bool tables_ready = (init_tables(), true);
 
-const char* const kFeature = "feature setboard=1 myname=\"Quorvane 5.2.2 Wv\" colors=0 done=1\n";
+// Every feature in the reply to "protover 2", the options of the table among them, and
+// its only done=1 last.
 const char* const kFeature2 =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"Quorvane 5.2.2 Wv\" done=1\n";
+    "myname=\"Quorvane 5.2.2 Wv\"\n"
+    "feature option=\"OwnBook -check 1\"\n"
+    "feature option=\"BookFile -string quorvanebook.pgn\"\n"
+    "feature done=1\n";
 
 // Makes `text` the whole of standard input.
 void feed(const std::string& text) {
@@ -32,9 +37,9 @@ void feed(const std::string& text) {
 }
 
 // Runs read_command on the fed input; its output goes to *printed.
-int command(std::string* printed) {
+LineResult command(std::string* printed) {
     testing::internal::CaptureStdout();
-    int code = read_command();
+    const LineResult code = read_command();
     fflush(stdout);
     *printed = testing::internal::GetCapturedStdout();
     return code;
@@ -56,71 +61,92 @@ void apply(const Settings& s) {
     protocol_version = 1;
     position_refused = 0;
     start_game_record(nullptr);
-    ponder_enabled = s.ponder;
-    post_enabled = s.post;
+}
+
+// A setting the table expects as 1 or 0 starts at the opposite value, so a line that
+// leaves it alone fails; one expected unchanged (2) starts off and must stay off.
+bool setting_before(int expected) { return expected == 0; }
+bool setting_after(int expected) {
+    return expected == 2 ? setting_before(expected) : expected == 1;
 }
 
 struct CommandCase {
     const char* input;
-    int code;
+    LineResult code;
     const char* output;
     Settings after;
     Side side_to_move;
 };
 
 const CommandCase kCommandCases[] = {
-    {"xboard\n", -1, kFeature, kBefore, WHITE},
-    {"xboard\r\n", -1, kFeature, kBefore, WHITE},
-    {"quit\n", -2, "", kBefore, WHITE},
-    {"", -2, "", kBefore, WHITE},  // end of input acts as quit
-    {"force\n", -1, "", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
-    {"go\n", -1, "", {0, 32, 30000, 7, 3, 2, 2}, WHITE},
-    {"goodbye\n", -1, "", {0, 32, 30000, 7, 3, 2, 2}, WHITE},  // two characters compared
-    {"new\n", -1, "", {1, 32, 30000, 7, 3, 2, 2}, WHITE},
-    {"sd 6\n", -1, "", {5, 6, 30000, 7, 3, 2, 2}, WHITE},
-    {"sd 6\r\n", -1, "", {5, 6, 30000, 7, 3, 2, 2}, WHITE},
-    {"sd  12\n", -1, "", {5, 12, 30000, 7, 3, 2, 2}, WHITE},
-    {"sd\n", -1, "", kBefore, WHITE},
-    {"sd", -1, "", kBefore, WHITE},     // ends before the argument offset
-    {"sd5\n", -1, "", kBefore, WHITE},  // the argument starts at the fourth character
-    {"sd x\n", -1, "", kBefore, WHITE},
-    {"time 12345\n", -1, "", {5, 32, 12345, 7, 3, 2, 2}, WHITE},
-    {"time\n", -1, "", kBefore, WHITE},
-    {"level 40 5 0\n", -1, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},
-    {"level 0 5 12\n", -1, "", {5, 32, 30000, 0, 12000, 2, 2}, WHITE},
-    {"level 0 2:30 10\n", -1, "", {5, 32, 30000, 0, 10000, 2, 2}, WHITE},
-    {"level 40 0:30 0.5\n", -1, "", {5, 32, 30000, 40, 500, 2, 2}, WHITE},
-    {"level 40 5\n", -1, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},  // no increment given
-    {"hard\n", 0, "", {5, 32, 30000, 7, 3, 1, 2}, WHITE},
-    {"easy\n", -1, "", {5, 32, 30000, 7, 3, 0, 2}, WHITE},
-    {"post\n", -1, "", {5, 32, 30000, 7, 3, 2, 1}, WHITE},
-    {"nopost\n", -1, "", {5, 32, 30000, 7, 3, 2, 0}, WHITE},
-    {"result 1-0 {White mates}\n", -1, "", kBefore, WHITE},
-    {"undo\n", -1, "Error (cannot undo): undo\n", kBefore, WHITE},  // nothing to take back
-    {"otim 1000\n", -1, "", kBefore, WHITE},
-    {"computer\n", -1, "", kBefore, WHITE},
-    {"protover 1\n", -1, "", kBefore, WHITE},
-    {"protover 2\n", -1, kFeature2, kBefore, WHITE},
-    {"draw\n", -1, "", kBefore, WHITE},
-    {"rejected ping\n", -1, "", kBefore, WHITE},
-    {"accepted setboard\n", -1, "", kBefore, WHITE},
-    {"random\n", -1, "", kBefore, WHITE},
-    {"rating 2000 1800\n", -1, "", kBefore, WHITE},
-    {"name Somebody\n", -1, "", kBefore, WHITE},
-    {"hello\n", -1, "UNKNOWN COMMAND: hello\n\n", kBefore, WHITE},
-    {"ping 1\n", -1, "pong 1\n", kBefore, WHITE},
-    {"remove\n", -1, "Error (cannot undo): remove\n", kBefore, WHITE},
-    {"?\n", -1, "", kBefore, WHITE},
-    {".\n", -1, "UNKNOWN COMMAND: .\n\n", kBefore, WHITE},  // only a command in analysis
-    {"?x\n", -1, "UNKNOWN COMMAND: ?x\n\n", kBefore, WHITE},
-    {"hello\r\n", -1, "UNKNOWN COMMAND: hello\r\n\n", kBefore, WHITE},
-    {"\n", -1, "UNKNOWN COMMAND: \n\n", kBefore, WHITE},
-    {"e2e4\n", 0, "", kBefore, BLACK},
-    {"e2e5\n", -1, "UNKNOWN COMMAND: e2e5\n\n", kBefore, WHITE},
-    {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n", -1, "", kBefore, BLACK},
+    {"xboard\n", LINE_DONE, "", kBefore, WHITE},  // everything is said after protover
+    {"xboard\r\n", LINE_DONE, "", kBefore, WHITE},
+    {"quit\n", LINE_QUIT, "", kBefore, WHITE},
+    {"", LINE_QUIT, "", kBefore, WHITE},  // end of input acts as quit
+    {"force\n", LINE_DONE, "", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"go\n", LINE_DONE, "", {0, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"goodbye\n", LINE_DONE, "", {0, 32, 30000, 7, 3, 2, 2}, WHITE},  // two characters compared
+    {"new\n", LINE_DONE, "", {1, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd 6\n", LINE_DONE, "", {5, 6, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd 6\r\n", LINE_DONE, "", {5, 6, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd  12\n", LINE_DONE, "", {5, 12, 30000, 7, 3, 2, 2}, WHITE},
+    {"sd\n", LINE_DONE, "", kBefore, WHITE},
+    {"sd", LINE_DONE, "", kBefore, WHITE},     // ends before the argument offset
+    {"sd5\n", LINE_DONE, "", kBefore, WHITE},  // the argument starts at the fourth character
+    {"sd x\n", LINE_DONE, "", kBefore, WHITE},
+    {"time 12345\n", LINE_DONE, "", {5, 32, 12345, 7, 3, 2, 2}, WHITE},
+    {"time\n", LINE_DONE, "", kBefore, WHITE},
+    {"level 40 5 0\n", LINE_DONE, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},
+    {"level 0 5 12\n", LINE_DONE, "", {5, 32, 30000, 0, 12000, 2, 2}, WHITE},
+    {"level 0 2:30 10\n", LINE_DONE, "", {5, 32, 30000, 0, 10000, 2, 2}, WHITE},
+    {"level 40 0:30 0.5\n", LINE_DONE, "", {5, 32, 30000, 40, 500, 2, 2}, WHITE},
+    {"level 40 5\n", LINE_DONE, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},  // no increment given
+    {"hard\n", LINE_MAY_PONDER, "", {5, 32, 30000, 7, 3, 1, 2}, WHITE},
+    {"easy\n", LINE_DONE, "", {5, 32, 30000, 7, 3, 0, 2}, WHITE},
+    {"post\n", LINE_DONE, "", {5, 32, 30000, 7, 3, 2, 1}, WHITE},
+    {"nopost\n", LINE_DONE, "", {5, 32, 30000, 7, 3, 2, 0}, WHITE},
+    {"result 1-0 {White mates}\n", LINE_DONE, "", kBefore, WHITE},
+    {"undo\n", LINE_DONE, "Error (cannot undo): undo\n", kBefore, WHITE},  // nothing to take back
+    {"otim 1000\n", LINE_DONE, "", kBefore, WHITE},
+    {"computer\n", LINE_DONE, "", kBefore, WHITE},
+    {"protover 1\n", LINE_DONE, "", kBefore, WHITE},
+    {"protover 2\n", LINE_DONE, kFeature2, kBefore, WHITE},
+    {"draw\n", LINE_DONE, "", kBefore, WHITE},
+    {"rejected ping\n", LINE_DONE, "", kBefore, WHITE},
+    {"accepted setboard\n", LINE_DONE, "", kBefore, WHITE},
+    {"random\n", LINE_DONE, "", kBefore, WHITE},
+    {"rating 2000 1800\n", LINE_DONE, "", kBefore, WHITE},
+    {"name Somebody\n", LINE_DONE, "", kBefore, WHITE},
+    {"hello\n", LINE_DONE, "UNKNOWN COMMAND: hello\n", kBefore, WHITE},
+    {"ping 1\n", LINE_DONE, "pong 1\n", kBefore, WHITE},
+    {"remove\n", LINE_DONE, "Error (cannot undo): remove\n", kBefore, WHITE},
+    {"?\n", LINE_DONE, "", kBefore, WHITE},
+    {".\n", LINE_DONE, "UNKNOWN COMMAND: .\n", kBefore, WHITE},  // only a command in analysis
+    {"?x\n", LINE_DONE, "UNKNOWN COMMAND: ?x\n", kBefore, WHITE},
+    {"hello\r\n", LINE_DONE, "UNKNOWN COMMAND: hello\n", kBefore, WHITE},
+    {"\n", LINE_DONE, "UNKNOWN COMMAND: \n", kBefore, WHITE},
+    {"e2e4\n", LINE_MAY_PONDER, "", kBefore, BLACK},
+    {"e2e5\n", LINE_DONE, "UNKNOWN COMMAND: e2e5\n", kBefore, WHITE},
+    // Version 1's colours: the side to move, and the engine plays the other one.
+    {"white\n", LINE_DONE, "", {BLACK, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"black\n", LINE_DONE, "", {WHITE, 32, 30000, 7, 3, 2, 2}, BLACK},
+    // Sent by clients whether offered or not: taken without an error line.
+    {"cores 4\n", LINE_DONE, "", kBefore, WHITE},
+    {"memory 64\n", LINE_DONE, "", kBefore, WHITE},
+    {"egtpath syzygy /tmp\n", LINE_DONE, "", kBefore, WHITE},
+    {"nps 1000\n", LINE_DONE, "", kBefore, WHITE},
+    {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n", LINE_DONE, "", kBefore, BLACK},
     // A refused position leaves force mode behind.
-    {"setboard junk\n", -1, "tellusererror Illegal position\n", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
-    {"setboard\n", -1, "tellusererror Illegal position\n", {-1, 32, 30000, 7, 3, 2, 2}, WHITE},
+    {"setboard junk\n",
+     LINE_DONE,
+     "tellusererror Illegal position\n",
+     {-1, 32, 30000, 7, 3, 2, 2},
+     WHITE},
+    {"setboard\n",
+     LINE_DONE,
+     "tellusererror Illegal position\n",
+     {-1, 32, 30000, 7, 3, 2, 2},
+     WHITE},
 };
 
 TEST(ReadCommand, EachCommandOfTheTable) {
@@ -129,8 +155,10 @@ TEST(ReadCommand, EachCommandOfTheTable) {
         apply(kBefore);
         feed(c.input);
         std::string printed;
-        int code = command(&printed);
         const Settings& a = c.after;
+        settings.ponder = setting_before(a.ponder);
+        settings.post = setting_before(a.post);
+        const LineResult code = command(&printed);
         std::string name = "input \"" + std::string(c.input) + "\"";
         EXPECT_EQ(code, c.code) << name;
         EXPECT_EQ(printed, c.output) << name;
@@ -139,8 +167,8 @@ TEST(ReadCommand, EachCommandOfTheTable) {
         EXPECT_EQ(time_left, a.time_left) << name;
         EXPECT_EQ(level_moves, a.level_moves) << name;
         EXPECT_EQ(level_increment_ms, a.level_increment) << name;
-        EXPECT_EQ(ponder_enabled, a.ponder) << name;
-        EXPECT_EQ(post_enabled, a.post) << name;
+        EXPECT_EQ(settings.ponder, setting_after(a.ponder)) << name;
+        EXPECT_EQ(settings.post, setting_after(a.post)) << name;
         EXPECT_EQ(board.side_to_move, c.side_to_move) << name;
     }
 }
@@ -150,12 +178,12 @@ TEST(ReadCommand, LongLineIsRefusedWhole) {
     ASSERT_GE(setup_position(INITIAL_FEN), 0);
     feed(std::string(300, 'x') + "quit\n" + std::string(LINE_BUFFER - 2, 'y') + "\n");
     std::string printed;
-    EXPECT_EQ(command(&printed), -1);
+    EXPECT_EQ(command(&printed), LINE_DONE);
     EXPECT_EQ(printed, "Error (line too long): " + std::string(LINE_BUFFER - 2, 'x') + "\n");
     // A line of exactly the longest length is still one line.
-    EXPECT_EQ(command(&printed), -1);
-    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(LINE_BUFFER - 2, 'y') + "\n\n");
-    EXPECT_EQ(command(&printed), -2);
+    EXPECT_EQ(command(&printed), LINE_DONE);
+    EXPECT_EQ(printed, "UNKNOWN COMMAND: " + std::string(LINE_BUFFER - 2, 'y') + "\n");
+    EXPECT_EQ(command(&printed), LINE_QUIT);
 }
 
 TEST(ReadLine, SplitsAtTheBufferAndKeepsTheLineEnd) {

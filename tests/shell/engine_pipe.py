@@ -2,15 +2,16 @@
 
 Every wait has a timeout, so a hung engine fails the test instead of hanging CI.
 
-    from engine_pipe import Engine, run_engine
+    from engine_pipe import Engine, expect, run_engine
 
     with Engine(engine_path) as e:            # fresh empty working directory
-        e.send("xboard")
+        e.send("ping 1")
         line = e.read_line()                   # one stdout line, line end stripped
+        expect(line == "pong 1", "ping answered: %r" % line)
         e.send("quit")
         status = e.wait()                      # exit status
 
-    status, out, err = run_engine(engine_path, b"xboard\nquit\n")
+    status, out, err = run_engine(engine_path, b"ping 1\nquit\n")
 
 Lines are read as bytes and decoded as Latin-1, so any byte the engine echoes back
 survives the round trip unchanged.
@@ -64,6 +65,7 @@ class Engine:
         self._err = queue.Queue()
         self._out_done = False
         self._err_lines = []
+        self._pings = 0
         self._threads = [
             threading.Thread(target=_pump, args=(self.proc.stdout, self._out), daemon=True),
             threading.Thread(target=_pump, args=(self.proc.stderr, self._err), daemon=True),
@@ -159,10 +161,13 @@ class Engine:
         return lines
 
     def sync(self, timeout=None):
-        """Sends "xboard" and returns every line printed before its feature line: a
-        marker that all earlier lines have been handled, without sleeping."""
+        """Returns every line printed before the engine has handled all earlier lines,
+        without sleeping. "xboard" changes nothing but, like most commands, ends a
+        running search; the ping after it is then answered at once."""
+        self._pings += 1
         self.send("xboard")
-        lines = self.read_until("feature ", timeout)
+        self.send("ping %d" % self._pings)
+        lines = self.read_until("pong %d" % self._pings, timeout)
         return lines[:-1]
 
     def rest_of_output(self, timeout=None):
@@ -218,6 +223,10 @@ class Engine:
     def close(self):
         self.close_stdin()
         self.kill()
+        # The readers end at the dead process's end of output; a stream closed under a
+        # reader still in readline would raise in its thread.
+        for t in self._threads:
+            t.join(timeout=2)
         for stream in (self.proc.stdout, self.proc.stderr):
             try:
                 stream.close()
@@ -232,6 +241,12 @@ class Engine:
     def __exit__(self, *exc):
         self.close()
         return False
+
+
+def expect(cond, message):
+    """Fails the case with `message` unless cond holds."""
+    if not cond:
+        raise EngineError(message)
 
 
 def run_engine(engine, data, args=(), cwd=None, timeout=DEFAULT_TIMEOUT):

@@ -7,11 +7,12 @@ what the engine then plays from them.
 import os
 import re
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, EngineError, expect, run_cases  # noqa: E402
 
-MOVE_LINE = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
+MOVE_LINE = re.compile(r"^move (\S+)$")
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (-?\d+) "
                     r"cs: (\d+) knps: (\d+)$")
 THINKING = re.compile(r"^[ \d]\d [ -]*-?\d+ +\d+ +\d+  ")
@@ -28,8 +29,8 @@ SIXTEEN_PLIES = ("e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d3 d7d6 e1g1 e8g8 h2
 class Move:
     """The engine's move with the lines that came with it."""
 
-    def __init__(self, number, text, thinking, kibitz):
-        self.number, self.text, self.thinking, self.kibitz = number, text, thinking, kibitz
+    def __init__(self, text, thinking, kibitz):
+        self.text, self.thinking, self.kibitz = text, thinking, kibitz
 
     @property
     def from_book(self):
@@ -40,7 +41,7 @@ class Move:
 def engine_move(e):
     """Reads up to the engine's move line and its kibitz line."""
     lines = e.read_until(lambda l: MOVE_LINE.match(l) is not None, timeout=60)
-    number, text = MOVE_LINE.match(lines[-1]).groups()
+    text = MOVE_LINE.match(lines[-1]).group(1)
     thinking = [l for l in lines[:-1] if THINKING.match(l)]
     blank = e.read_line()
     if blank != "":
@@ -48,23 +49,20 @@ def engine_move(e):
     kibitz = KIBITZ.match(e.read_line())
     if not kibitz:
         raise EngineError("no kibitz line after the move")
-    return Move(int(number), text, thinking, tuple(int(x) for x in kibitz.groups()))
+    return Move(text, thinking, tuple(int(x) for x in kibitz.groups()))
 
 
 def start(engine, book):
     """An engine with the book file in its directory, read again by "new"; searches kept
-    shallow so that an out-of-book move comes quickly."""
+    shallow so that an out-of-book move comes quickly, and posted: the thinking and
+    statistics lines tell a book move from a searched one."""
     e = Engine(engine)
     if book is not None:
         e.write_file("quorvanebook.pgn", book)
     e.send("new")
     e.send("sd 3")
+    e.send("post")
     return e
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 def case_white_game(engine):
@@ -73,12 +71,11 @@ def case_white_game(engine):
         with start(engine, book) as e:
             e.send("go")
             m = engine_move(e)
-            expect((m.number, m.text) == (1, "e2e4") and m.from_book, "book e4: %r" % vars(m))
+            expect(m.text == "e2e4" and m.from_book, "book e4: %r" % vars(m))
             # W, Nodes, QNodes, Evals, and no time measured: cs and knps.
             expect(m.kibitz == (0, 0, 0, 0, 0, 0), "book kibitz %r" % (m.kibitz,))
             e.send(answer)
             m = engine_move(e)
-            expect(m.number == 2, "move number %d" % m.number)
             if follows:
                 expect(m.text == "g1f3" and m.from_book, "book Nf3 after e5: %r" % vars(m))
             else:
@@ -90,7 +87,7 @@ def case_black_game(engine):
     with start(engine, book) as e:
         e.send("e2e4")
         m = engine_move(e)
-        expect((m.number, m.text) == (1, "e7e5") and m.from_book, "book e5: %r" % vars(m))
+        expect(m.text == "e7e5" and m.from_book, "book e5: %r" % vars(m))
         e.send("g1f3")
         m = engine_move(e)
         expect(not m.from_book and m.thinking, "game ends with Nf3, search: %r" % vars(m))
@@ -127,11 +124,11 @@ def case_sixteen_moves(engine):
         e.send("go")
         for i in range(16):
             m = engine_move(e)
-            expect((m.number, m.text) == (i + 1, SIXTEEN_PLIES[2 * i]) and m.from_book,
+            expect(m.text == SIXTEEN_PLIES[2 * i] and m.from_book,
                    "book ply %d: %r" % (2 * i, vars(m)))
             e.send(SIXTEEN_PLIES[2 * i + 1])
         m = engine_move(e)
-        expect(m.number == 17 and not m.from_book, "dropped after 32 plies: %r" % vars(m))
+        expect(not m.from_book, "dropped after 32 plies: %r" % vars(m))
 
 
 def case_setboard(engine):
@@ -150,13 +147,14 @@ def case_setboard(engine):
 def case_missing_file(engine):
     with Engine(engine) as e:
         e.send("sd 3")
+        e.send("post")
         e.send("e2e4")  # the engine plays black at start-up
         m = engine_move(e)
-        expect(m.number == 1 and not m.from_book, "no book, black searches: %r" % vars(m))
+        expect(not m.from_book, "no book, black searches: %r" % vars(m))
         e.send("new")
         e.send("d2d4")  # and again after "new"
         m = engine_move(e)
-        expect(m.number == 1 and not m.from_book, "after new: %r" % vars(m))
+        expect(not m.from_book, "after new: %r" % vars(m))
 
 
 def case_broken_book_text(engine):
@@ -165,6 +163,7 @@ def case_broken_book_text(engine):
     with Engine(engine) as e:
         e.write_file("quorvanebook.pgn", book)
         e.send("new")
+        e.send("post")
         lines = e.sync()
         expect("UNKNOWN COMMAND: Zz9" in lines, "bad book move answered: %r" % lines)
         e.send("go")
@@ -172,8 +171,113 @@ def case_broken_book_text(engine):
         expect(m.from_book and m.text == "e2e4", "the good parts still play: %r" % vars(m))
 
 
+def hostile_books(cwd):
+    """Book files that are no file to read, made in cwd: (name, what the book file is)."""
+    os.mkfifo(os.path.join(cwd, "fifo.pgn"))  # nobody writes: opening it would wait
+    os.mkdir(os.path.join(cwd, "folder.pgn"))
+    os.symlink("/dev/zero", os.path.join(cwd, "zero.pgn"))  # endless NUL bytes
+    return ["/dev/zero", "fifo.pgn", "folder.pgn", "zero.pgn"]
+
+
+BAD_BOOK = '[White "Quorvane"]\n1.e4 e5 2.Nf3 Zz9 3.Bb5 a6 *\n'
+
+
+def case_uci_book_that_is_no_file(engine):
+    with Engine(engine, args=["--uci"]) as e:
+        for name in hostile_books(e.cwd):
+            e.send("setoption name BookFile value " + name)
+            e.send("isready")
+            got = e.read_until(lambda l: l == "readyok")
+            expect(got == ["info string no book games read from %s; not a regular file" % name,
+                           "readyok"], "%s: %r" % (name, got))
+        e.write_file("good.pgn", '[White "Quorvane"]\n1.e4 *\n\x00\x01' + BAD_BOOK)
+        e.send("setoption name BookFile value good.pgn")
+        e.send("isready")
+        got = e.read_until(lambda l: l == "readyok")
+        expect(got == ["info string book good.pgn: 1 games as white, 0 as black; binary content, "
+                       "the games before it kept", "readyok"], "binary: %r" % got)
+        e.send("quit")
+        expect(e.wait() == 0 and not e.stderr_lines(), "stderr %r" % e.stderr_lines())
+
+
+def case_uci_bad_book_is_one_info_line(engine):
+    with Engine(engine, args=["--uci"]) as e:
+        e.write_file("badbook.pgn", BAD_BOOK + BAD_BOOK)
+        for command in ("setoption name BookFile value badbook.pgn", "ucinewgame"):
+            e.send(command)
+            e.send("isready")
+            got = e.read_until(lambda l: l == "readyok")
+            expect(got == ["info string book badbook.pgn: 2 games as white, 0 as black; "
+                           "2 games cut short at a move that does not replay", "readyok"],
+                   "%s: %r" % (command, got))
+        e.send("go")
+        best = e.read_until("bestmove")[-1]
+        expect(best == "bestmove e2e4", "the good part still plays: %r" % best)
+        e.send("quit")
+        expect(e.wait() == 0 and not e.stderr_lines(), "stderr %r" % e.stderr_lines())
+
+
+def case_xboard_book_that_is_no_file(engine):
+    for name in ("fifo.pgn", "folder.pgn", "zero.pgn"):
+        e = Engine(engine, cwd=None)
+        try:
+            # The book is read at start-up (silently) and again on "new" (told on stderr).
+            hostile_books(e.cwd)
+            os.rename(os.path.join(e.cwd, name), os.path.join(e.cwd, "quorvanebook.pgn"))
+            e.send("new")
+            lines = e.sync()
+            expect(lines == [], "%s: stdout %r" % (name, lines))
+            e.send("quit")
+            expect(e.wait() == 0, "%s: exit" % name)
+            expect(e.stderr_lines() == ["book quorvanebook.pgn: not a regular file"],
+                   "%s: stderr %r" % (name, e.stderr_lines()))
+        finally:
+            e.close()
+
+
+def case_start_up_is_silent(engine):
+    cwd = tempfile.mkdtemp(prefix="quorvane-")
+    os.mkfifo(os.path.join(cwd, "quorvanebook.pgn"))
+    with Engine(engine, cwd=cwd) as e:
+        expect(e.sync() == [], "start-up printed")
+        e.send("quit")
+        expect(e.wait() == 0 and not e.stderr_lines(), "stderr %r" % e.stderr_lines())
+    os.unlink(os.path.join(cwd, "quorvanebook.pgn"))
+    with open(os.path.join(cwd, "quorvanebook.pgn"), "w") as f:
+        f.write(BAD_BOOK)
+    for first in ("uci", "xboard"):
+        with Engine(engine, cwd=cwd) as e:
+            e.send(first)
+            e.send("quit")
+            out = e.rest_of_output()
+            expect(not any("Zz9" in l for l in out), "%s: %r" % (first, out))
+            expect(not e.stderr_lines(), "%s: stderr %r" % (first, e.stderr_lines()))
+    os.unlink(os.path.join(cwd, "quorvanebook.pgn"))
+    os.rmdir(cwd)
+
+
+def case_xboard_bad_book_by_version(engine):
+    # Version 1 answers the word as a line that is no move; from version 2 on stdout
+    # carries nothing a command could be taken to have caused.
+    for version, stdout, stderr in (
+            (1, ["UNKNOWN COMMAND: Zz9"], []),
+            (2, [], ["book move Zz9 does not replay; its game ends before it"])):
+        with Engine(engine) as e:
+            e.write_file("quorvanebook.pgn", BAD_BOOK)
+            e.send("protover %d" % version)
+            e.send("new")
+            lines = [l for l in e.sync() if not l.startswith("feature")]
+            expect(lines == stdout, "version %d: stdout %r" % (version, lines))
+            e.send("quit")
+            e.wait()
+            expect(e.stderr_lines() == stderr, "version %d: stderr %r" % (version, e.stderr_lines()))
+
+
 CASES = [case_white_game, case_black_game, case_no_engine_tag, case_line_ends_after_white,
-         case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text]
+         case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text,
+         case_uci_book_that_is_no_file, case_uci_bad_book_is_one_info_line,
+         case_xboard_book_that_is_no_file, case_start_up_is_silent,
+         case_xboard_bad_book_by_version]
 
 
 if __name__ == "__main__":

@@ -10,9 +10,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
-MOVE_LINE = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
+MOVE_LINE = re.compile(r"^move (\S+)$")
 # depth (%2d), score (%5d), centiseconds (%6d), nodes (%9llu), two blanks, the PV moves
 # each followed by one blank.
 THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ((?:[a-h][1-8][a-h][1-8][nbrq]? )+)$")
@@ -31,18 +31,20 @@ BACK_RANK_MATE = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"
 BLACK_MATED = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"
 
 
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
+def posting(engine):
+    """An engine that prints its thinking: "post" sent, as interfaces do."""
+    e = Engine(engine)
+    e.send("post")
+    return e
 
 
 def engine_move(e, timeout=60):
-    """Reads up to the move line; returns (number, move, thinking matches, other lines)."""
+    """Reads up to the move line; returns (move, thinking matches, other lines)."""
     lines = e.read_until(lambda l: MOVE_LINE.match(l) is not None, timeout=timeout)
-    number, move = MOVE_LINE.match(lines[-1]).groups()
+    move = MOVE_LINE.match(lines[-1]).group(1)
     thinking = [THINKING.match(l) for l in lines[:-1] if THINKING.match(l)]
     others = [l for l in lines[:-1] if not THINKING.match(l)]
-    return int(number), move, thinking, others
+    return move, thinking, others
 
 
 def read_kibitz(e):
@@ -53,11 +55,11 @@ def read_kibitz(e):
 
 
 def case_sd_1(engine):
-    with Engine(engine) as e:
+    with posting(engine) as e:
         e.send("sd 1")
         e.send("go")
-        number, move, thinking, others = engine_move(e)
-        expect(number == 1 and not others, "move line %r, other lines %r" % (move, others))
+        move, thinking, others = engine_move(e)
+        expect(not others, "move line %r, other lines %r" % (move, others))
         expect(len(thinking) == 1 and thinking[0].group(1) == "1",
                "one thinking line of depth 1: %r" % [t.group(0) for t in thinking])
         expect(thinking_text(thinking[0]) == thinking[0].group(0),
@@ -68,11 +70,11 @@ def case_sd_1(engine):
 
 
 def case_mate_in_one(engine):
-    with Engine(engine) as e:
+    with posting(engine) as e:
         e.send("setboard " + BACK_RANK_MATE)
         e.send("sd 20")
         e.send("go")
-        number, move, thinking, others = engine_move(e)
+        move, thinking, others = engine_move(e)
         expect(move == "a1a8", "mate played: %r" % move)
         expect([(t.group(1), int(t.group(2))) for t in thinking] == [("1", 31999)],
                "only depth 1, scored 31999: %r" % [t.group(0) for t in thinking])
@@ -91,11 +93,11 @@ HUNDREDTH_PLY = [
 
 def case_hundredth_ply(engine):
     for record, expected_move, result in HUNDREDTH_PLY:
-        with Engine(engine) as e:
+        with posting(engine) as e:
             e.send("setboard " + record)
             e.send("sd 4")
             e.send("go")
-            number, move, thinking, others = engine_move(e)
+            move, thinking, others = engine_move(e)
             expect(expected_move is None or move == expected_move,
                    "%s: played %r" % (record, move))
             read_kibitz(e)
@@ -108,41 +110,40 @@ def case_nopost(engine):
         e.send("nopost")
         e.send("sd 3")
         e.send("go")
-        number, move, thinking, others = engine_move(e)
+        move, thinking, others = engine_move(e)
         expect(not thinking and not others, "nothing before the move line: %r" % others)
         rest = e.sync()
         expect(rest == [], "no kibitz after the move line: %r" % rest)
 
 
-def case_black_reply_number(engine):
-    with Engine(engine) as e:
+def case_black_replies_with_move(engine):
+    # "move MOVE" for black as for white, at every move.
+    with posting(engine) as e:
         e.send("sd 2")
         e.send("e2e4")
-        number, move, _, _ = engine_move(e)
-        expect(number == 1, "black's reply to 1.e4 carries number 1, got %d" % number)
+        engine_move(e)
         read_kibitz(e)
         e.send("d2d4")
-        number, _, _, _ = engine_move(e)
-        expect(number == 2, "black's second move carries 2, got %d" % number)
+        engine_move(e)
 
 
 def case_depth_zero_plays_first_legal_move(engine):
-    with Engine(engine) as e:
+    with posting(engine) as e:
         e.send("sd 0")
         e.send("go")
-        number, move, thinking, others = engine_move(e)
+        move, thinking, others = engine_move(e)
         expect(move == "a2a3" and not thinking, "first legal move, no search: %r" % move)
         expect(read_kibitz(e)[:2] == (0, 0), "no score and no nodes")
 
 
 def case_depth_above_63(engine):
-    with Engine(engine) as e:
+    with posting(engine) as e:
         # Few pieces and a short clock: the iterations stop on time, never past depth 63.
         e.send("setboard 8/8/4k3/8/8/4K3/4P3/8 w - - 0 1")
         e.send("sd 500")
         e.send("time 200")
         e.send("go")
-        number, move, thinking, others = engine_move(e)
+        move, thinking, others = engine_move(e)
         depths = [int(t.group(1)) for t in thinking]
         expect(depths and max(depths) <= 63, "depths %r" % depths)
         read_kibitz(e)
@@ -151,7 +152,7 @@ def case_depth_above_63(engine):
 
 
 def case_no_legal_move(engine):
-    with Engine(engine) as e:
+    with posting(engine) as e:
         e.send("setboard " + BLACK_MATED)
         e.send("go")
         lines = e.sync()
@@ -163,7 +164,7 @@ def case_no_legal_move(engine):
 def case_game_at_its_last_ply(engine):
     # Black to move at the last ply a game may reach: the engine cannot commit a move, so
     # it announces none, and says once why it stays silent.
-    with Engine(engine) as e:
+    with posting(engine) as e:
         e.send("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 992")
         e.send("sd 2")
         e.send("go")
@@ -177,7 +178,7 @@ def case_game_at_its_last_ply(engine):
 
 
 def case_ponder_after_hard(engine):
-    with Engine(engine) as e:
+    with posting(engine) as e:
         # The engine plays black and white is to move: "hard" starts pondering at once.
         e.send("hard")
         line = e.read_line(timeout=30)
@@ -191,13 +192,12 @@ def case_ponder_after_hard(engine):
 
 
 def case_ponder_after_own_move(engine):
-    with Engine(engine) as e:
+    with posting(engine) as e:
         e.send("sd 2")
         e.send("hard")  # white, the opponent, is to move: the engine ponders
         e.read_until(lambda l: THINKING.match(l) is not None, timeout=30)
         e.send("e2e4")  # stops the ponder search; the engine then answers
-        number, move, _, _ = engine_move(e)
-        expect(number == 1, "answer to 1.e4")
+        engine_move(e)
         read_kibitz(e)
         # Right after its own move the engine ponders again without another line; with
         # sd 2 that search ends by itself, printing thinking lines only.
@@ -208,7 +208,7 @@ def case_ponder_after_own_move(engine):
         expect(e.wait() == 0, "exit status 0")
 
 
-CASES = [case_sd_1, case_mate_in_one, case_hundredth_ply, case_nopost, case_black_reply_number,
+CASES = [case_sd_1, case_mate_in_one, case_hundredth_ply, case_nopost, case_black_replies_with_move,
          case_depth_zero_plays_first_legal_move, case_depth_above_63, case_no_legal_move,
          case_game_at_its_last_ply, case_ponder_after_hard, case_ponder_after_own_move]
 

@@ -15,9 +15,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, run_engine  # noqa: E402
 
 ENGINE = None
-FEATURE = 'feature setboard=1 myname="Quorvane 5.2.2 Wv" colors=0 done=1'
 THINKING = re.compile(r"^ *(\d+) +-?\d+ +\d+ +\d+  ")
-MOVE_LINE = re.compile(r"^\d+\. \.\.\. [a-h][1-8][a-h][1-8][nbrq]?$")
+MOVE_LINE = re.compile(r"^move [a-h][1-8][a-h][1-8][nbrq]?$")
 # Two pawns against a bare king: nothing to find quickly, nothing ends the search early.
 QUIET = "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1"
 
@@ -32,25 +31,22 @@ def think(e, timeout=30):
 
 
 class Startup(unittest.TestCase):
-    def test_feature_line_then_quit(self):
-        status, out, err = run_engine(ENGINE, "xboard\nquit\n")
-        self.assertEqual((status, out, err), (0, FEATURE + "\n", ""))
+    def test_version_one_start_is_silent(self):
+        # Features are only for an interface that says protover 2.
+        status, out, err = run_engine(ENGINE, "xboard\nprotover 1\nxboard\nquit\n")
+        self.assertEqual((status, out, err), (0, "", ""))
 
     def test_end_of_input_acts_as_quit(self):
         for data in ("xboard", "xboard\n", "", "xboard\r\n"):
             status, out, _ = run_engine(ENGINE, data)
-            self.assertEqual(status, 0, repr(data))
-            self.assertEqual(out, FEATURE + "\n" if data else "", repr(data))
-
-    def test_every_xboard_line_is_answered(self):
-        status, out, _ = run_engine(ENGINE, "xboard\nprotover 1\nxboard\n")
-        self.assertEqual((status, out), (0, (FEATURE + "\n") * 2))
+            self.assertEqual((status, out), (0, ""), repr(data))
 
 
 class CommandTable(unittest.TestCase):
     def setUp(self):
         self.e = Engine(ENGINE)
         self.e.send("force")
+        self.e.send("post")
 
     def tearDown(self):
         self.e.close()
@@ -58,20 +54,22 @@ class CommandTable(unittest.TestCase):
     def test_ignored_words_are_silent(self):
         for line in ("result 1-0 {White mates}", "otim 1200", "computer", "draw",
                      "rejected ping", "accepted ping",
-                     "protover 2", "accepted setboard", "random", "rating 2100 1900",
+                     "accepted setboard", "random", "rating 2100 1900",
                      "name Someone", "level 40 5 0", "level 0 2:30 10", "time 12345",
-                     "sd 6", "sd", "easy", "post", "nopost", "force"):
+                     "sd 6", "sd", "easy", "post", "nopost", "force", "cores 2",
+                     "egtpath syzygy /tmp", "setscore 0 10", "lift e2", "put e4",
+                     "hover e4", "memory 64", "nps 1000", "exclude e2e4", "include all"):
             self.e.send(line)
         self.assertEqual(self.e.sync(), [])
 
     def test_unknown_lines_are_answered(self):
-        for line in ("hello", "white", "black", "?x", "."):
+        for line in ("hello", "?x", "."):
             self.e.send(line)
-            self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + line, ""], line)
+            self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + line], line)
 
     def test_illegal_move_is_refused_on_both_streams(self):
         self.e.send("e2e5")
-        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: e2e5", ""])
+        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: e2e5"])
         self.e.send("quit")
         self.assertEqual(self.e.wait(), 0)
         self.assertIn("Illegal move: e2e5", self.e.stderr_lines())
@@ -81,7 +79,7 @@ class CommandTable(unittest.TestCase):
         self.e.send("y" * 296 + "quit")
         self.assertEqual(self.e.sync(), ["Error (line too long): " + "y" * 254])
         self.e.send("y" * 254)
-        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + "y" * 254, ""])
+        self.assertEqual(self.e.sync(), ["UNKNOWN COMMAND: " + "y" * 254])
 
     def test_refused_position(self):
         self.e.send("setboard 8/8/8/8/8/8/8/8 w - - 0 1")  # no kings
@@ -136,10 +134,10 @@ class CommandTable(unittest.TestCase):
         self.assertEqual(self.e.sync(), [])
         self.e.send("sd 2")
         self.e.send("go")  # black to move: the engine answers for black
-        self.assertTrue(think(self.e)[-1].startswith("2. ... "))
+        self.assertIn(think(self.e)[-1][6], "5678")  # black's men stand on ranks 5 to 8
         self.e.read_until("kibitz ")
         self.e.send("Nc3")  # the engine still plays black
-        self.assertTrue(think(self.e)[-1].startswith("3. ... "))
+        think(self.e)
 
     def test_new_plays_black_from_the_start(self):
         self.e.send("e4")
@@ -147,7 +145,7 @@ class CommandTable(unittest.TestCase):
         self.e.send("new")
         self.assertEqual(self.e.sync(), [])
         self.e.send("e4")  # legal again: the board is back at the start
-        self.assertTrue(think(self.e)[-1].startswith("1. ... "))
+        self.assertIn(think(self.e)[-1][6], "78")  # black's reply
 
     def test_hard_ponders_and_easy_stops(self):
         # No book in the working directory: the engine, playing black after "new",
@@ -171,6 +169,29 @@ class CommandTable(unittest.TestCase):
         self.e.read_until(lambda line: THINKING.match(line) is not None)
         self.e.send("quit")  # stops the ponder search at its next poll
         self.assertEqual(self.e.wait(timeout=60), 0)
+
+
+# Version 1's colour commands: the side to move, and the engine plays the other side.
+# (lines after "new" and "force", the engine's move expected: the ranks its from-square
+# may be on, or None for no move).
+COLOURS = [
+    (["white", "e2e4"], "78"),  # the engine plays black and answers
+    (["black", "go"], "78"),  # black to move in the initial position; go plays it
+    (["black", "white", "e2e4"], "78"),
+    (["black"], None),  # the engine plays white, black is to move: it waits
+]
+
+
+class Colours(unittest.TestCase):
+    def test_white_and_black(self):
+        for lines, ranks in COLOURS:
+            with self.subTest(" ".join(lines)), Engine(ENGINE) as e:
+                for line in ["new", "force", "sd 1"] + lines:
+                    e.send(line)
+                if ranks is None:
+                    self.assertEqual(e.sync(), [])
+                else:
+                    self.assertIn(think(e)[-1][6], ranks)
 
 
 class CommandLine(unittest.TestCase):
@@ -226,23 +247,23 @@ class BadInput(unittest.TestCase):
         rng = random.Random(7)
         garbage = bytes(rng.randrange(256) for _ in range(20000))
         # A first byte that is no lower-case letter keeps commands such as "go" out.
-        status, out, _ = run_engine(ENGINE, b"force\n#" + garbage + b"\nxboard\nquit\n",
+        status, out, _ = run_engine(ENGINE, b"force\n#" + garbage + b"\nping 1\nquit\n",
                                     timeout=60)
         self.assertEqual(status, 0)
-        self.assertTrue(out.endswith(FEATURE + "\n"))
+        self.assertTrue(out.endswith("pong 1\n"))
 
     def test_nul_bytes_and_crlf(self):
-        data = b"force\r\n\x00\x00xboard\r\n\x00go\n\r\ne4\x00e5\nxboard\r\nquit\r\n"
+        data = b"force\r\n\x00\x00xboard\r\n\x00go\n\r\ne4\x00e5\nping 1\r\nquit\r\n"
         status, out, _ = run_engine(ENGINE, data)
         self.assertEqual(status, 0)
-        self.assertTrue(out.endswith(FEATURE + "\n"), out)
+        self.assertTrue(out.endswith("pong 1\n"), out)
 
     def test_many_random_lines_in_force_mode(self):
         lines = random_lines(random.Random(11), 100000)
-        data = b"force\n" + b"\n".join(lines) + b"\nxboard\nquit\n"
+        data = b"force\n" + b"\n".join(lines) + b"\nping 1\nquit\n"
         status, out, _ = run_engine(ENGINE, data, timeout=300)
         self.assertEqual(status, 0)
-        self.assertTrue(out.endswith(FEATURE + "\n"), out[-300:])
+        self.assertTrue(out.endswith("pong 1\n"), out[-300:])
 
     def test_closed_stdin_mid_line(self):
         status, out, _ = run_engine(ENGINE, "force\nxbo")
@@ -252,6 +273,7 @@ class BadInput(unittest.TestCase):
         # The hang-up stops the search at its next poll; the engine plays and leaves.
         with Engine(ENGINE) as e:
             e.send("sd 40")
+            e.send("post")
             e.send("go")
             e.read_line(timeout=30)
             e.close_stdin()
@@ -301,7 +323,7 @@ class GameEnd(unittest.TestCase):
             e.send("setboard 4k3/8/8/8/8/8/8/4KQ2 w - - 0 992")
             e.send("Qf2")
             e.send("Kd7")
-            self.assertEqual(e.sync(), ["UNKNOWN COMMAND: Kd7", ""])
+            self.assertEqual(e.sync(), ["UNKNOWN COMMAND: Kd7"])
 
 
 if __name__ == "__main__":

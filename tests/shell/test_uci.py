@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
 INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+)( lowerbound)? time (\d+) "
                   r"nodes (\d+) nps (\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)$")
@@ -39,11 +39,6 @@ IDENTITY = [
     "option name BookFile type string default quorvanebook.pgn",
     "uciok",
 ]
-
-
-def expect(cond, message):
-    if not cond:
-        raise EngineError(message)
 
 
 def start(engine, args=(), book=None):
@@ -99,8 +94,7 @@ def case_uci_flag_and_end_of_input(engine):
 
 def case_xboard_stays_default(engine):
     with Engine(engine) as e:
-        e.send("xboard")
-        expect(e.read_line().startswith("feature "), "xboard answered as before")
+        e.send("xboard")  # answered by nothing: the features come after protover
         e.send("uci")
         expect(e.read_line() == "UNKNOWN COMMAND: uci", "uci after the first line is no switch")
         e.send("quit")
@@ -163,31 +157,43 @@ def case_mate_scores_and_no_legal_move(engine):
                        "no legal move: %r" % others)
 
 
-def case_bad_fen_keeps_position(engine):
+NO_POSITION = "info string no position: the last position command was refused"
+
+
+def case_refused_position_leaves_none(engine):
+    # A refused position leaves the engine without one: a go gets a bestmove that names
+    # no move, never a move for the position before.
     with start(engine) as e:
-        e.send("position fen " + MATE_IN_ONE)
         table = [
             ("position fen 8/8/8/8/8/8/8/8 w - - 0 1",
-             'info string illegal FEN "8/8/8/8/8/8/8/8 w - - 0 1"; position unchanged'),
+             'info string illegal FEN "8/8/8/8/8/8/8/8 w - - 0 1"'),
             ("position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
              'info string illegal FEN "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - '
-             '0 1"; position unchanged'),
-            ("position fen", 'info string illegal FEN ""; position unchanged'),
-            ("position middle", "info string position needs startpos or fen; position unchanged"),
-            ("position startpos e2e4", 'info string unexpected "e2e4" in position; '
-                                       "position unchanged"),
+             '0 1"'),
+            ("position fen", 'info string illegal FEN ""'),
+            ("position middle", "info string position needs startpos or fen"),
+            ("position startpos e2e4", 'info string unexpected "e2e4" in position'),
         ]
         for line, answer in table:
+            e.send("position fen " + MATE_IN_ONE)
             e.send(line)
             got = ready(e)
-            expect(got == [answer], "%s: %r" % (line, got))
-            _, best, _, _ = search(e, "go depth 3")
-            expect(best == "a1a8", "the previous position stays: %s" % best)
+            expect(got == [answer + "; no position until the next one"], "%s: %r" % (line, got))
+            infos, best, _, others = search(e, "go depth 3")
+            expect((infos, best, others) == ([], "(none)", [NO_POSITION]),
+                   "%s: %r %r" % (line, best, others))
+        # An infinite go without a position still waits for stop.
+        e.send("go infinite")
+        expect(e.read_line() == NO_POSITION, "the reason at once")
+        expect(e.read_quiet(0.5) == [], "no bestmove before stop")
+        e.send("stop")
+        expect(e.read_line() == "bestmove (none)", "bestmove after stop")
+        e.send("position fen " + MATE_IN_ONE)  # the next position is searched again
+        expect(search(e, "go depth 3")[1] == "a1a8", "a position again")
 
 
-def case_illegal_move_keeps_position(engine):
+def case_illegal_move_takes_the_prefix(engine):
     with start(engine) as e:
-        e.send("position startpos moves e2e4 e7e5 g1f3")
         table = [
             ("position startpos moves e2e4 e7e5 e1g1", "e1g1", 2),  # castling through a piece
             ("position startpos moves e2e4 e7e5 e4e5", "e4e5", 2),  # pawn takes straight
@@ -198,13 +204,13 @@ def case_illegal_move_keeps_position(engine):
         for line, move, ply in table:
             e.send(line)
             got = ready(e)
-            expect(got == ["info string illegal move %s at ply %d; position unchanged" % (move, ply)],
-                   "%s: %r" % (line, got))
-            # Black to move after 1.e4 e5 2.Nf3: a black move must come back.
+            expect(got == ["info string illegal move %s at ply %d; position taken up to it"
+                           % (move, ply)], "%s: %r" % (line, got))
+            # The moves before the bad one are played: the answer is a move there.
+            prefix = line[:line.index(" " + move)]
             _, best, _, _ = search(e, "go depth 2")
-            e.send("position startpos moves e2e4 e7e5 g1f3 " + best)
-            expect(ready(e) == [], "bestmove %s is black's" % best)
-            e.send("position startpos moves e2e4 e7e5 g1f3")
+            e.send("%s %s" % (prefix, best))
+            expect(ready(e) == [], "%s: bestmove %s is a move after the prefix" % (line, best))
         # Promotion and castling written the UCI way are played.
         e.send("position startpos moves a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 e7e5 b7a8q "
                "f8c5 g1f3 g8f6 e2e3 e8g8 f1e2 d7d6 e1g1")
@@ -242,7 +248,7 @@ def case_three_hundred_plies(engine):
                "a white move: %s" % best)
         # The ply of a bad 301st move shows that all 300 were played.
         e.send(line + " e1e3")
-        expect(ready(e) == ["info string illegal move e1e3 at ply 300; position unchanged"],
+        expect(ready(e) == ["info string illegal move e1e3 at ply 300; position taken up to it"],
                "the 301st ply")
         # The knights stand on f3 and f6 after ply 300; the game may reach ply 1983.
         e.send("position startpos moves " + " ".join(moves + "f3g1 f6g8 g1f3 g8f6".split() * 422))
@@ -267,7 +273,7 @@ def case_depth_matches_xboard_nodes(engine):
     # The same game given move by move under xboard and as one position command.
     moves = "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6".split()
     with Engine(engine, timeout=60) as x:
-        for line in ["xboard", "new", "force"] + moves + ["sd 6", "go"]:
+        for line in ["xboard", "new", "post", "force"] + moves + ["sd 6", "go"]:
             x.send(line)
         lines = x.read_until("kibitz", timeout=60)
     xboard = {int(m.group(1)): int(m.group(4)) for m in map(THINKING.match, lines) if m}
@@ -296,7 +302,16 @@ def case_limits(engine):
         start_time = time.monotonic()
         infos, best, _, _ = search(e, "go movetime 300")
         took = time.monotonic() - start_time
-        expect(0.25 < took < 3, "movetime 300 took %.2f s" % took)
+        # A tenth and the move overhead are kept back: the answer comes inside the time,
+        # yet after more than a third of it (no iteration starts past half the plan).
+        expect(0.1 < took < 0.3, "movetime 300 took %.2f s" % took)
+
+        # The same fixed time as xboard's st 1: never past the second the interface allows.
+        e.send("position fen " + MIDDLEGAME)
+        start_time = time.monotonic()
+        search(e, "go movetime 1000")
+        took = time.monotonic() - start_time
+        expect(took < 1.0, "movetime 1000 took %.3f s" % took)
 
         e.send("position fen " + MIDDLEGAME)
         infos, best, _, _ = search(e, "go nodes 30000")
@@ -323,6 +338,36 @@ def case_limits(engine):
         e.send("position fen " + MATE_IN_ONE)
         infos, best, _, _ = search(e, "go mate 1")
         expect(best == "a1a8" and infos[-1].group(2) == "mate 1", "go mate 1")
+
+
+# A keyword without its number is reported and skipped; the keyword after it keeps its
+# meaning: (position, go, the keyword reported).
+GO_MISSING_NUMBER = [
+    ("position startpos", "go winc depth 1", "winc"),
+    ("position startpos moves e2e4", "go winc depth 1", "winc"),  # black reads white's too
+    ("position startpos moves e2e4", "go btime depth 1", "btime"),
+    ("position startpos", "go movetime x depth 1", "movetime"),
+]
+
+
+def case_go_keyword_without_a_number(engine):
+    with start(engine) as e:
+        for position, go, keyword in GO_MISSING_NUMBER:
+            e.send(position)
+            infos, _, _, others = search(e, go, timeout=10)  # ends by itself at depth 1
+            expect(others == ["info string go: %s needs a number; ignored" % keyword],
+                   "%s: %r" % (go, others))
+            expect([i.group(1) for i in infos] == ["1"], "%s: depth 1 only" % go)
+        # The move filter after a bare nodes stays: only e2e4 is searched, until stop.
+        e.send("position startpos")
+        e.send("go nodes searchmoves e2e4")
+        lines = e.read_until("info depth 3")
+        e.send("stop")
+        lines += e.read_until("bestmove")
+        expect(lines[0] == "info string go: nodes needs a number; ignored", lines[0])
+        expect(all(INFO.match(l).group(7).split()[0] == "e2e4" for l in lines[1:-1]),
+               "PVs from the filter: %r" % lines)
+        expect(BESTMOVE.match(lines[-1]).group(1) == "e2e4", lines[-1])
 
 
 def case_stop_during_infinite(engine):
@@ -512,9 +557,9 @@ def case_ucinewgame(engine):
 
 CASES = [case_handshake, case_uci_flag_and_end_of_input, case_xboard_stays_default,
          case_unknown_words, case_options, case_mate_scores_and_no_legal_move,
-         case_bad_fen_keeps_position, case_illegal_move_keeps_position,
+         case_refused_position_leaves_none, case_illegal_move_takes_the_prefix,
          case_three_hundred_plies, case_depth_matches_xboard_nodes, case_info_lines,
-         case_limits, case_stop_during_infinite, case_infinite_search_that_ends_waits,
+         case_go_keyword_without_a_number, case_limits, case_stop_during_infinite, case_infinite_search_that_ends_waits,
          case_isready_while_searching, case_ponder, case_commands_that_end_a_search,
          case_book, case_ucinewgame]
 

@@ -16,11 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine  # noqa: E402
 
 ENGINE = None
-V1_FEATURE = 'feature setboard=1 myname="Quorvane 5.2.2 Wv" colors=0 done=1'
 V2_FEATURE = ('feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 '
-              'myname="Quorvane 5.2.2 Wv" done=1')
+              'myname="Quorvane 5.2.2 Wv"')
 THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ((?:[a-h][1-8][a-h][1-8][nbrq]? )+)$")
-V1_MOVE = re.compile(r"^\d+\. \.\.\. ([a-h][1-8][a-h][1-8][nbrq]?)$")
 V2_MOVE = re.compile(r"^move ([a-h][1-8][a-h][1-8][nbrq]?)$")
 STAT01 = re.compile(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)( [a-h][1-8][a-h][1-8][nbrq]?)?$")
 # Two pawns against a bare king: nothing ends a search early.
@@ -34,14 +32,15 @@ def thinking(lines):
 
 
 class Conversation:
-    """An engine after "xboard" and "protover 2", with ping as the sync marker."""
+    """An engine after "xboard", "protover 2" and "post", as xboard starts one, with
+    ping as the sync marker."""
 
     def __init__(self, cwd=None):
         self.e = Engine(ENGINE, cwd=cwd)
         self.e.send("xboard")
         self.e.send("protover 2")
-        self.e.expect_line(V1_FEATURE)
-        self.e.expect_line(V2_FEATURE)
+        self.features = self.e.read_until(lambda l: "done=1" in l)
+        self.e.send("post")
         self.n = 0
 
     def send(self, *lines):
@@ -67,27 +66,51 @@ class Conversation:
 
 
 class Features(unittest.TestCase):
-    def test_version_one_sees_what_it_always_saw(self):
-        with Engine(ENGINE) as e:
-            e.send("xboard")
-            e.expect_line(V1_FEATURE)
-            e.send("new")
-            e.send("sd 2")
-            e.send("e2e4")
-            lines = e.read_until(lambda l: V1_MOVE.match(l) is not None)
-            self.assertTrue(lines[-1].startswith("1. ... "), lines)
-            e.send("e2e5")  # not legal now: answered as before
-            self.assertEqual(e.sync()[-2:], ["UNKNOWN COMMAND: e2e5", ""])
-
     def test_version_two_features_moves_and_refusals(self):
         c = Conversation()
         try:
+            # Every feature in one reply, the option table among them, and its only
+            # done=1 last.
+            self.assertEqual(c.features[0], V2_FEATURE)
+            self.assertTrue(all(l.startswith('feature option="') for l in c.features[1:-1]),
+                            c.features)
+            self.assertEqual(c.features[-1], "feature done=1")
             c.send("accepted ping", "accepted setboard", "new", "sd 2", "e2e4")
             c.move()
             c.send("e2e5")
             self.assertEqual(c.ping()[-1], "Illegal move: e2e5")
-            c.send("hello")  # no move at all: the old answer
-            self.assertEqual(c.ping()[-2:], ["UNKNOWN COMMAND: hello", ""])
+            c.send("hello")  # no move at all
+            self.assertEqual(c.ping(), ["Error (unknown command): hello"])
+        finally:
+            c.close()
+
+
+# Version-2 lines that are no move: (line, the lines answered). Clients send some of
+# them unasked; an Error line would fail them.
+V2_LINES = [
+    ("hello", ["Error (unknown command): hello"]),
+    ("?x", ["Error (unknown command): ?x"]),
+    ("cores 4", []),
+    ("memory 64", []),
+    ("egtpath syzygy /tmp", []),
+    ("nps 1000", []),
+    ("exclude e2e4", []),
+    ("setscore 20 3", []),
+    ("option OwnBook=0", []),
+    ("option NoSuchOption=1", ["Error (no such option): NoSuchOption"]),
+    ("black", []),  # colors=0: the colour commands change nothing now
+    ("e2e4", []),  # still white to move, so legal, and force mode: no answer
+]
+
+
+class Lines(unittest.TestCase):
+    def test_answers_to_lines_that_are_no_move(self):
+        c = Conversation()
+        try:
+            c.send("new", "force")
+            for line, answer in V2_LINES:
+                c.send(line)
+                self.assertEqual(c.ping(), answer, line)
         finally:
             c.close()
 
@@ -302,6 +325,25 @@ class Analysis(unittest.TestCase):
         self.assertEqual(c.ping()[-1:], ["Hint: a1a8"])
         c.send("exit")
 
+    def test_depth_limit_waits_until_exit(self):
+        # A client asks for a depth beyond the game's sd: the analysis reaches it, and
+        # the game's next move is bounded again.
+        c = self.c
+        c.send("new", "force", "sd 2", "analyze")
+        c.e.read_until(lambda l: THINKING.match(l) and int(THINKING.match(l).group(1)) >= 5)
+        c.send("exit")
+        self.assertFalse(any(V2_MOVE.match(l) for l in c.ping()))
+        c.send("go")
+        lines, _ = c.move()
+        self.assertEqual(max(int(m.group(1)) for m in thinking(lines)), 2)
+
+    def test_mate_in_one_keeps_iterating(self):
+        c = self.c
+        c.send("force", "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "analyze")
+        lines = c.e.read_until(lambda l: THINKING.match(l) and int(THINKING.match(l).group(1)) >= 6)
+        self.assertTrue(all(m.group(2) == "100001" for m in thinking(lines)), lines)
+        c.send("exit")
+
     def test_empty_board_stops_the_analysis(self):
         c = self.c
         c.send("new", "post", "analyze")
@@ -333,7 +375,7 @@ class TimeControls(unittest.TestCase):
         return time.monotonic() - t, lines
 
     def test_st_gives_a_fixed_time_per_move(self):
-        for st, low, high in (("st 0.5", 0.15, 0.7), ("st 1", 0.4, 1.15)):
+        for st, low, high in (("st 0.5", 0.15, 0.7), ("st 1", 0.4, 1.0)):
             spent, _ = self.timed_move("time 1000000", "sd 60", st)
             self.assertTrue(low < spent < high, (st, spent))
 
@@ -375,6 +417,23 @@ class Pondering(unittest.TestCase):
             c.close()
 
 
+    def test_hint_leaves_the_ponder_search_running(self):
+        c = Conversation()
+        try:
+            c.send("new", "hard", "st 1", "e2e4")
+            c.move()
+            before = c.e.read_until(lambda l: THINKING.match(l) and THINKING.match(l).group(1) == "5")
+            c.send("hint")
+            # The same search goes on: its depths continue instead of starting again.
+            after = c.e.read_until(lambda l: THINKING.match(l) is not None, timeout=30)
+            self.assertGreaterEqual(int(THINKING.match(after[-1]).group(1)), 5, after)
+            self.assertTrue(all(l.startswith("Hint: ") for l in after[:-1]), after)
+            c.send("d2d4")  # and the engine still answers the next move
+            c.move()
+        finally:
+            c.close()
+
+
 class RefusedPosition(unittest.TestCase):
     def test_refused_setboard_then_go_plays_nothing(self):
         c = Conversation()
@@ -400,8 +459,7 @@ class RefusedPosition(unittest.TestCase):
 class Signals(unittest.TestCase):
     def test_sigint_ignored_sigterm_ends(self):
         with Engine(ENGINE) as e:
-            e.send("xboard")
-            e.expect_line(V1_FEATURE)
+            self.assertEqual(e.sync(), [])  # running, its start-up done
             e.proc.send_signal(signal.SIGINT)
             self.assertEqual(e.sync(), [])
             e.proc.send_signal(signal.SIGTERM)

@@ -137,8 +137,11 @@ def judge(game, pgn, debug, output, engine_dir):
     me = "first" if game == 1 else "second"
     for line in debug.splitlines():
         m = re.match(r"^\d+ <%s\s*: (.*)$" % me, line)
-        if m and m.group(1).startswith("UNKNOWN COMMAND:"):
-            text = m.group(1)[len("UNKNOWN COMMAND:"):].strip()
+        # A refused move: unknown text in either protocol version, or a move not legal.
+        refused = m and re.match(r"^(?:UNKNOWN COMMAND|Error \(unknown command\)|Illegal move):"
+                                 r"\s*(.*)$", m.group(1))
+        if refused:
+            text = refused.group(1).strip()
             if MOVE_TEXT.match(text):
                 faults.append("the engine refused xboard's move %s" % text)
     if re.search(r"exited unexpectedly|program .* exited|Error: .*first|Error: .*second",

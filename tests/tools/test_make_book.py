@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "shell"))
 from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
 
 SCRIPT = os.path.join(HERE, "..", "..", "tools", "make_book.py")
-MOVE_LINE = re.compile(r"^1\. \.\.\. (\S+)$")
+MOVE_LINE = re.compile(r"^move (\S+)$")
 
 # Games as xboard saves them: move numbers alone at a line's end, comments with scores,
 # a result comment. The engine is "A" here, as the match tool names it.

@@ -1,0 +1,488 @@
+// The selective search: the node search with its pruning and reductions, the capture
+// search below it, and the root iteration with aspiration windows and the time hint.
+#include "search/selective.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/tables.h"
+#include "eval/evaluate.h"
+#include "movegen/captures.h"
+#include "movegen/legal.h"
+#include "movegen/move_list.h"
+#include "search/control.h"
+#include "search/exchange.h"
+#include "search/move_picker.h"
+#include "search/selective_table.h"
+#include "search/tree_rules.h"
+
+namespace {
+
+// ---- The search's weights ----
+// The static score of a node in check, which has none: no pruning reads it.
+constexpr int NO_SCORE = -MATE_SCORE - 1;
+// Reverse futility: up to this depth a node whose static score stands this far per ply
+// above beta is taken to hold it; the opponent's best reply rarely gains that much.
+constexpr int REVERSE_FUTILITY_DEPTH = 7;
+constexpr int REVERSE_FUTILITY_MARGIN = 75;
+// Razoring: this close to the leaves, a static score this far per ply below alpha is
+// settled by the capture search alone when that confirms it.
+constexpr int RAZOR_DEPTH = 2;
+constexpr int RAZOR_MARGIN = 300;
+// Null move: from NULL_MOVE_MIN_DEPTH on, passing is searched NULL_MOVE_BASE plies plus
+// one for each NULL_MOVE_DEPTH_STEP of depth shallower, and one more for each
+// NULL_MOVE_MARGIN_STEP the static score exceeds beta (at most NULL_MOVE_MARGIN_PLIES).
+// From NULL_MOVE_VERIFY_DEPTH on a cutoff is confirmed by a reduced search without the
+// pass, which catches the zugzwangs the deep null move would hide.
+constexpr int NULL_MOVE_MIN_DEPTH = 3;
+constexpr int NULL_MOVE_BASE = 3;
+constexpr int NULL_MOVE_DEPTH_STEP = 3;
+constexpr int NULL_MOVE_MARGIN_STEP = 200;
+constexpr int NULL_MOVE_MARGIN_PLIES = 3;
+constexpr int NULL_MOVE_VERIFY_DEPTH = 12;
+// Without a table move, a node from this depth on is searched a ply shallower: it was
+// never searched before, so its ordering is poor and the effort is better spent later.
+constexpr int NO_TABLE_MOVE_DEPTH = 4;
+// Futility: up to this depth a quiet move that gives no check cannot lift a static score
+// this far below alpha (a base and a step per ply) back above it.
+constexpr int FUTILITY_DEPTH = 6;
+constexpr int FUTILITY_BASE = 90;
+constexpr int FUTILITY_STEP = 90;
+// Late-move pruning: up to this depth only the first (3 + depth^2) quiet moves are
+// searched, half as many when the static score is not improving.
+constexpr int LATE_MOVE_DEPTH = 8;
+constexpr int late_move_count(int depth, bool improving) {
+    return improving ? 3 + depth * depth : (3 + depth * depth) / 2;
+}
+// Captures that lose material by exchange are not searched this close to the leaves.
+constexpr int LOSING_CAPTURE_DEPTH = 4;
+// Late-move reductions from this depth on, for moves after the first: the reduction
+// grows with the logarithms of depth and move number; each LMR_HISTORY_STEP of history
+// takes a ply off it.
+constexpr int LMR_MIN_DEPTH = 3;
+constexpr double LMR_BASE = 0.75;
+constexpr double LMR_DIVISOR = 2.25;
+constexpr int LMR_HISTORY_STEP = 8192;
+// Checks are extended only up to this many times the iteration's depth from the root,
+// so a line of checks cannot run on to the ply ceiling.
+constexpr int EXTENSION_REACH = 2;
+// Quiet moves remembered per node, to be penalised when a later one cuts off.
+constexpr int QUIETS_KEPT = 64;
+// Capture search: a capture that cannot bring the static score within this margin of
+// alpha, even with the victim, is not tried.
+constexpr int DELTA_MARGIN = 200;
+// Aspiration: from this depth the first window lies this far on each side of the last
+// score, widening by half again on each fail.
+constexpr int ASPIRATION_MIN_DEPTH = 4;
+constexpr int ASPIRATION_WINDOW = 25;
+// The time hint: an iteration is started while less than this share of the allotment
+// has gone; the share shrinks when the best move has stood for STABLE_ITERATIONS and
+// grows when it just changed or the score fell by more than SCORE_DROP_MARGIN.
+constexpr int64_t SOFT_SHARE_PERCENT = 50;
+constexpr int STABLE_ITERATIONS = 3;
+constexpr int64_t STABLE_PERCENT = 60;
+constexpr int64_t CHANGED_PERCENT = 160;
+constexpr int SCORE_DROP_MARGIN = 30;
+constexpr int64_t DROP_PERCENT = 150;
+
+// Per ply: the static score (for "improving") and the move played from that ply.
+int static_scores[MAX_PLY];
+Move played_moves[MAX_PLY];
+
+// The reductions by depth and move number.
+constexpr int LMR_ROWS = 64;
+int lmr_table[LMR_ROWS][LMR_ROWS];
+const bool lmr_ready = [] {
+    for (int d = 1; d < LMR_ROWS; d++)
+        for (int m = 1; m < LMR_ROWS; m++)
+            lmr_table[d][m] = (int)(LMR_BASE + std::log(d) * std::log(m) / LMR_DIVISOR);
+    return true;
+}();
+
+// What the time hint knows of the iterations so far.
+struct IterationHistory {
+    Move best_move;
+    int stable_iterations;  // iterations since the best move last changed
+    int last_score;
+    int score_drop;  // how far the last iteration's score fell below the one before
+};
+IterationHistory iterations;
+
+inline int material_of(Side side) {
+    return side == WHITE ? board.material_balance : -board.material_balance;
+}
+
+// Whether side has a piece besides pawns and the king: with none, passing is often the
+// best move there is (zugzwang), so the null move proves nothing.
+inline bool has_pieces(Side side) {
+    return (board.side_sets[side] & ~(board.piece_sets[PAWN] | board.piece_sets[KING])) != 0;
+}
+
+inline bool is_quiet(Move m) { return move_captured(m) == NONE && move_promotion(m) == NONE; }
+
+// Whether the table's bound settles the node for the window.
+inline bool bound_settles(const TableHit& hit, int alpha, int beta) {
+    return hit.bound == BOUND_EXACT || (hit.bound == BOUND_LOWER && hit.score >= beta) ||
+           (hit.bound == BOUND_UPPER && hit.score <= alpha);
+}
+
+// The static score sharpened by the table's bound where that says more.
+inline int refined_estimate(int static_score, bool found, const TableHit& hit) {
+    if (!found) return static_score;
+    if ((hit.bound & BOUND_LOWER) && hit.score > static_score) return hit.score;
+    if ((hit.bound & BOUND_UPPER) && hit.score < static_score) return hit.score;
+    return static_score;
+}
+
+inline bool poll_stops(uint64_t count, bool input) {
+    if ((count & CLOCK_MASK) == 0 && poll_says_stop(input)) search.abort_search = 1;
+    return search.abort_search != 0;
+}
+
+int capture_keys[MAX_PLY][MOVES_PER_PLY];
+
+// The capture search: stand pat on the static score, then the captures and queen
+// promotions that can matter; in check every legal reply. Fails soft.
+int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
+    search.pv_length[ply] = ply;
+    if (ply >= DEPTH_CEILING) return selective_static_eval(side);
+    search.qnode_count++;
+    if (poll_stops(search.qnode_count, false)) return 0;
+
+    const uint64_t key = history_key(side);
+    TableHit hit{};
+    const bool found = probe_selective_table(key, ply, hit);
+    if (found && beta - alpha == 1 && bound_settles(hit, alpha, beta)) return hit.score;
+
+    int best = ply - MATE_SCORE;
+    int static_score = NO_SCORE;
+    if (!checkers) {
+        static_score =
+            found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
+        best = refined_estimate(static_score, found, hit);
+        if (best >= beta) return best;
+        if (best > alpha) alpha = best;
+    }
+
+    gen_capture_moves(ply, checkers, side);
+    const int n = ply_move_count[ply];
+    if (checkers && n == 0) return ply - MATE_SCORE;
+    Move* list = ply_moves[ply];
+    int* keys = capture_keys[ply];
+    for (int j = 0; j < n; j++)
+        keys[j] = (piece_value[move_captured(list[j])] + piece_value[move_promotion(list[j])]) * 8 -
+                  piece_value[move_piece(list[j])] / 100;
+
+    const int alpha0 = alpha;
+    Move best_move = NO_MOVE;
+    const Side other = side ^ 1;
+    const MoveUndo undo = undo_record();
+    for (int i = 0; i < n; i++) {
+        int chosen = i;
+        for (int j = i + 1; j < n; j++)
+            if (keys[j] > keys[chosen]) chosen = j;
+        const Move move = list[chosen];
+        list[chosen] = list[i];
+        keys[chosen] = keys[i];
+        if (!checkers && move_promotion(move) == NONE) {
+            // Even winning the victim for nothing leaves the node below alpha.
+            if (static_score + piece_value[move_captured(move)] + DELTA_MARGIN <= alpha) continue;
+            if (piece_value[move_piece(move)] > piece_value[move_captured(move)] &&
+                exchange_loses(move))
+                continue;
+        }
+        make_move(side, move);
+        const Bitboard gives_check = move_checkers(side, move);
+        const int score = -capture_search(other, ply + 1, gives_check, -beta, -alpha);
+        take_back_move(side, move, undo);
+        if (search.abort_search) return 0;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                best_move = move;
+                if (score >= beta) {
+                    store_selective_table(key, ply, move, score, static_score, 0, BOUND_LOWER);
+                    return score;
+                }
+                alpha = score;
+            }
+        }
+    }
+    store_selective_table(key, ply, best_move, best, static_score, 0,
+                          best > alpha0 ? BOUND_EXACT : BOUND_UPPER);
+    return best;
+}
+
+// Appends the child's line to the move at ply in the triangular table.
+inline void record_line(int ply, Move move) {
+    Move* row = search.pv_moves[ply];
+    const Move* child_row = search.pv_moves[ply + 1];
+    const int end = search.pv_length[ply + 1];
+    row[ply] = move;
+    for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
+    search.pv_length[ply] = end;
+}
+
+// The reduction of a late move, before the depth bounds it.
+inline int late_move_reduction(int depth, int searched, bool pv, bool improving, int stage,
+                               Bitboard gives_check, int history) {
+    int r = lmr_table[depth < LMR_ROWS ? depth : LMR_ROWS - 1]
+                     [searched < LMR_ROWS ? searched : LMR_ROWS - 1];
+    if (pv) r--;
+    if (!improving) r++;
+    if (stage == STAGE_KILLER_FIRST || stage == STAGE_KILLER_SECOND || stage == STAGE_COUNTER_MOVE)
+        r--;
+    if (gives_check) r--;
+    r -= history / LMR_HISTORY_STEP;
+    return r;
+}
+
+int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
+                bool null_allowed);
+
+// The pruning that happens before any move of a node not on the principal variation and
+// not in check: a score when it settles the node, else NO_SCORE.
+int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate, bool improving,
+               bool null_allowed) {
+    if (depth <= REVERSE_FUTILITY_DEPTH && estimate < MATE_BOUND &&
+        estimate - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
+        return estimate;
+    // A mate is never proved or refuted by a static margin.
+    if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND && estimate + RAZOR_MARGIN * depth <= alpha) {
+        const int score = capture_search(side, ply, 0, alpha, alpha + 1);
+        if (search.abort_search) return 0;
+        if (score <= alpha) return score;
+    }
+    if (null_allowed && depth >= NULL_MOVE_MIN_DEPTH && estimate >= beta && beta > -MATE_BOUND &&
+        has_pieces(side)) {
+        int margin_plies = (estimate - beta) / NULL_MOVE_MARGIN_STEP;
+        if (margin_plies > NULL_MOVE_MARGIN_PLIES) margin_plies = NULL_MOVE_MARGIN_PLIES;
+        const int reduced =
+            depth - 1 - NULL_MOVE_BASE - depth / NULL_MOVE_DEPTH_STEP - margin_plies;
+        const MoveUndo undo = undo_record();
+        played_moves[ply] = NO_MOVE;
+        make_null_move();
+        const int score = -node_search(side ^ 1, reduced, 0, ply + 1, -beta, -beta + 1, false);
+        take_null_move(undo);
+        if (search.abort_search) return 0;
+        if (score >= beta) {
+            // A mate found after passing is no mate: the pass is not a move.
+            const int result = score >= MATE_BOUND ? beta : score;
+            if (depth < NULL_MOVE_VERIFY_DEPTH) return result;
+            if (node_search(side, reduced, 0, ply, beta - 1, beta, false) >= beta) return result;
+            if (search.abort_search) return 0;
+        }
+    }
+    return NO_SCORE;
+}
+
+int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
+                bool null_allowed) {
+    if (depth <= 0) return capture_search(side, ply, checkers, alpha, beta);
+    search.pv_length[ply] = ply;
+    if (ply >= DEPTH_CEILING) return selective_static_eval(side);
+    search.node_count++;
+    if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
+
+    const bool pv = beta - alpha > 1;
+    const uint64_t key = history_key(side);
+    const int32_t counter = board.game_counter;
+    if (ply > 0) {
+        if (drawn_in_tree(key, counter)) {
+            // The move that completes the fifty moves may mate, and a mate stands.
+            if (checkers && fifty_clock(counter) >= FIFTY_MOVE_PLIES) {
+                gen_legal_moves(ply, checkers, side);
+                if (ply_move_count[ply] == 0) return ply - MATE_SCORE;
+            }
+            return 0;
+        }
+        // No line from here can mate sooner than a mate already found nearer the root.
+        if (alpha < ply - MATE_SCORE) alpha = ply - MATE_SCORE;
+        if (beta > MATE_SCORE - ply - 1) beta = MATE_SCORE - ply - 1;
+        if (alpha >= beta) return alpha;
+    }
+    board.key_history[game_ply(counter)] = key;
+
+    TableHit hit{};
+    const bool found = probe_selective_table(key, ply, hit);
+    Move table_move = found && table_move_fits(side, hit.move) ? hit.move : NO_MOVE;
+    if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(table_move))
+        table_move = NO_MOVE;
+    if (!pv && found && hit.depth >= depth && bound_settles(hit, alpha, beta)) return hit.score;
+
+    int static_score = NO_SCORE;
+    bool improving = false;
+    if (!checkers) {
+        static_score =
+            found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
+        improving = ply >= 2 && static_score > static_scores[ply - 2];
+    }
+    static_scores[ply] = static_score;
+
+    if (!pv && !checkers) {
+        const int settled =
+            prune_node(side, depth, ply, alpha, beta, refined_estimate(static_score, found, hit),
+                       improving, null_allowed);
+        if (search.abort_search) return 0;
+        if (settled != NO_SCORE) return settled;
+    }
+    if (table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
+
+    const Move previous = ply > 0 ? played_moves[ply - 1] : NO_MOVE;
+    MovePicker picker;
+    start_picker(picker, side, ply, checkers, table_move, previous);
+    const Side other = side ^ 1;
+    const MoveUndo undo = undo_record();
+    const bool extendable = ply < EXTENSION_REACH * search.iteration_depth;
+    const int alpha0 = alpha;
+    int best = -MATE_SCORE;
+    Move best_move = NO_MOVE;
+    int searched = 0;
+    Move quiets_tried[QUIETS_KEPT];
+    int quiet_count = 0;
+
+    for (Move move; (move = next_move(picker)) != NO_MOVE;) {
+        const bool quiet = is_quiet(move);
+        const int stage = picker.stage;
+        // Near the leaves, once a move has saved the node from being mated, the moves that
+        // cannot matter are left out.
+        if (ply > 0 && !checkers && searched > 0 && best > -MATE_BOUND && alpha < MATE_BOUND) {
+            const bool checks = special_move(move) || plain_move_gives_check(side, move);
+            if (quiet && !checks) {
+                if ((depth <= LATE_MOVE_DEPTH &&
+                     quiet_count >= late_move_count(depth, improving)) ||
+                    (depth <= FUTILITY_DEPTH &&
+                     static_score + FUTILITY_BASE + FUTILITY_STEP * depth <= alpha)) {
+                    picker.skip_quiets = true;
+                    continue;
+                }
+            }
+            if (stage == STAGE_BAD_CAPTURES && depth <= LOSING_CAPTURE_DEPTH && !checks) continue;
+        }
+
+        if (ply == 0) {
+            search.root_move_current = move;
+            search.root_moves_started++;
+        }
+        const LikelyKey after = likely_key_after(side, move);
+        prefetch_selective_entry(history_key_of(after.position_key, after.castle_ep_flags, other));
+        played_moves[ply] = move;
+        make_move(side, move);
+        const Bitboard gives_check = move_checkers(side, move);
+        const int new_depth = depth - 1 + (gives_check && extendable ? 1 : 0);
+
+        int score;
+        if (searched == 0) {
+            score = -node_search(other, new_depth, gives_check, ply + 1, -beta, -alpha, true);
+        } else {
+            int reduction = 0;
+            if (depth >= LMR_MIN_DEPTH && (quiet || stage == STAGE_BAD_CAPTURES)) {
+                reduction = late_move_reduction(depth, searched, pv, improving, stage, gives_check,
+                                                quiet ? quiet_history(side, move) : 0);
+                if (reduction > new_depth - 1) reduction = new_depth - 1;
+                if (reduction < 0) reduction = 0;
+            }
+            score = -node_search(other, new_depth - reduction, gives_check, ply + 1, -alpha - 1,
+                                 -alpha, true);
+            // A reduced move that beats alpha is searched again at full depth.
+            if (score > alpha && reduction > 0)
+                score =
+                    -node_search(other, new_depth, gives_check, ply + 1, -alpha - 1, -alpha, true);
+            if (pv && score > alpha && score < beta)
+                score = -node_search(other, new_depth, gives_check, ply + 1, -beta, -alpha, true);
+        }
+        take_back_move(side, move, undo);
+        if (search.abort_search) return ply == 0 ? alpha : 0;
+        searched++;
+
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                best_move = move;
+                if (pv) record_line(ply, move);
+                if (score >= beta) {
+                    if (quiet)
+                        reward_quiet_cutoff(side, ply, depth, move, previous, quiets_tried,
+                                            quiet_count);
+                    break;
+                }
+                alpha = score;
+            }
+        }
+        if (quiet && move != best_move && quiet_count < QUIETS_KEPT)
+            quiets_tried[quiet_count++] = move;
+    }
+
+    if (searched == 0 && picker.count == 0) return checkers ? ply - MATE_SCORE : 0;
+    const int bound = best >= beta ? BOUND_LOWER : best > alpha0 ? BOUND_EXACT : BOUND_UPPER;
+    store_selective_table(key, ply, best_move, best, static_score, depth, bound);
+    return best;
+}
+
+// Keeps what the time hint reads after an iteration that found a line.
+void note_iteration(int depth, int score) {
+    if (search.pv_length[0] == 0) return;
+    const Move best = search.pv_moves[0][0];
+    if (depth <= 1 || best != iterations.best_move) {
+        iterations.best_move = best;
+        iterations.stable_iterations = 0;
+    } else {
+        iterations.stable_iterations++;
+    }
+    iterations.score_drop = depth <= 1 ? 0 : iterations.last_score - score;
+    iterations.last_score = score;
+}
+
+}  // namespace
+
+int selective_static_eval(Side side) { return material_of(side) + evaluate(side); }
+
+int selective_iteration(Side side, int depth, Bitboard checkers, int previous_score) {
+    if (depth <= 1) {
+        age_selective_table();
+        iterations = IterationHistory{NO_MOVE, 0, 0, 0};
+    }
+    int delta = ASPIRATION_WINDOW;
+    int alpha = -MATE_SCORE, beta = MATE_SCORE;
+    if (depth >= ASPIRATION_MIN_DEPTH && std::abs(previous_score) < MATE_BOUND) {
+        alpha = previous_score - delta;
+        beta = previous_score + delta;
+    }
+    int score;
+    for (;;) {
+        search.root_moves_started = 0;
+        score = node_search(side, depth, checkers, 0, alpha, beta, false);
+        if (search.abort_search) break;
+        if (score <= alpha && alpha > -MATE_SCORE) {
+            // The position is worse than it looked: it gets time up to the hard limit.
+            beta = (alpha + beta) / 2;
+            alpha = score - delta > -MATE_SCORE ? score - delta : -MATE_SCORE;
+            search.time_extension = 1;
+        } else if (score >= beta && beta < MATE_SCORE) {
+            beta = score + delta < MATE_SCORE ? score + delta : MATE_SCORE;
+        } else {
+            break;
+        }
+        delta += delta / 2;
+    }
+    note_iteration(depth, score);
+    return score;
+}
+
+bool selective_wants_another_iteration(uint32_t elapsed_ms) {
+    int64_t soft = search.time_allotment * SOFT_SHARE_PERCENT / 100;
+    if (iterations.stable_iterations >= STABLE_ITERATIONS) soft = soft * STABLE_PERCENT / 100;
+    if (iterations.stable_iterations == 0) soft = soft * CHANGED_PERCENT / 100;
+    if (iterations.score_drop > SCORE_DROP_MARGIN) soft = soft * DROP_PERCENT / 100;
+    if (soft > search.time_allotment) soft = search.time_allotment;
+    return (int64_t)elapsed_ms < soft;
+}
+
+void clear_selective_state() {
+    clear_selective_table();
+    clear_move_memory();
+}
+
+void age_selective_state() { age_move_memory(); }

@@ -1,0 +1,33 @@
+// The selective search, the second playing style: a principal-variation search that
+// prunes and reduces the moves unlikely to matter (null move, reverse futility,
+// futility, late-move pruning and reductions), with a capture search that skips losing
+// captures, its own transposition table and staged move ordering. It shares the
+// stopping, draw and root-filter rules, the counters and the principal variation of
+// search/control.h with the classic search.
+#pragma once
+#include "board/types.h"
+
+// The static score of the board for side: material and the evaluation, from side's
+// view. The one place the selective search gets its evaluation from.
+int selective_static_eval(Side side);
+
+// One iteration at nominal depth `depth` (at least 0; depth 1 is the first iteration of
+// a computation and starts a new table generation) for side, whose checkers are given.
+// From a few plies on it first searches a window around previous_score
+// and widens it on a fail. Leaves the best line in search.pv_moves[0][0 ..
+// search.pv_length[0]) and returns its score from side's view. Stops by poll_says_stop,
+// which sets search.abort_search; stopped before any root move raised the score, it
+// leaves search.pv_length[0] == 0. Honours the root move filter, counts nodes, and keeps
+// the root's progress (root_move_current, root_moves_started) up to date.
+int selective_iteration(Side side, int depth, Bitboard checkers, int previous_score);
+
+// Whether the driver should start another iteration, elapsed_ms into the computation:
+// the soft limit, a share of search.time_allotment that shrinks while the best move
+// stays the same and grows when it changes or the score falls.
+bool selective_wants_another_iteration(uint32_t elapsed_ms);
+
+// A new game or a change of style: the table, killers, counter-moves and history
+// emptied.
+void clear_selective_state();
+// A move was committed to the game: the killers move a ply down, the history fades.
+void age_selective_state();

@@ -1,0 +1,86 @@
+// The selective search's transposition table: one entry per position, found by the key
+// of the position with the side to move, holding the best move, a score with its bound,
+// the depth it was searched to, the static score and the computation that wrote it.
+// Static storage, so nothing is allocated while playing.
+#pragma once
+#include "board/types.h"
+#include "search/control.h"
+
+// What a stored score says about the true one.
+constexpr int BOUND_NONE = 0;
+constexpr int BOUND_UPPER = 1;  // the search failed low: the score is at most this
+constexpr int BOUND_LOWER = 2;  // it failed high: at least this
+constexpr int BOUND_EXACT = 3;
+
+// 2^21 entries of 16 bytes: 32 MiB, minutes of search before the deep entries start to
+// crowd each other out.
+constexpr int SELECTIVE_TABLE_BITS = 21;
+constexpr uint64_t SELECTIVE_INDEX_MASK = (uint64_t(1) << SELECTIVE_TABLE_BITS) - 1;
+
+// Scores beyond this are mates. They are stored as the distance from the node, not from
+// the root, so an entry stays right wherever in the tree it is met again.
+constexpr int MATE_BOUND = MATE_SCORE - 2 * MAX_PLY;
+
+// Entry layout: the whole key, its low 8 bits (which the index repeats) replaced by the
+// depth; the move in bits 0-21 of `packed`, the bound in 22-23, the computation's
+// generation in 24-31; the score and the static score.
+struct SelectiveEntry {
+    uint64_t key_depth;
+    uint32_t packed;
+    int16_t score;
+    int16_t static_score;
+};
+static_assert(sizeof(SelectiveEntry) == 16, "four entries to a cache line");
+constexpr uint64_t ENTRY_DEPTH_FIELD = 0xff;
+constexpr uint32_t ENTRY_MOVE_FIELD = (1u << 22) - 1;
+constexpr int ENTRY_BOUND_SHIFT = 22;
+constexpr int ENTRY_GENERATION_SHIFT = 24;
+
+extern SelectiveEntry selective_table[SELECTIVE_INDEX_MASK + 1];
+// The generation of the running computation, 8 bits.
+extern uint32_t selective_generation;
+
+// One entry as the search reads it.
+struct TableHit {
+    Move move;
+    int score;  // converted back to the distance from the root
+    int static_score;
+    int depth;
+    int bound;
+};
+
+// Empties the table (a new game, a change of style, a benchmark position).
+void clear_selective_table();
+// A new computation: its entries replace those of older ones before their depth counts.
+void age_selective_table();
+
+// A mate score as stored at a node ply plies from the root, and back.
+constexpr int score_to_table(int score, int ply) {
+    return score >= MATE_BOUND ? score + ply : score <= -MATE_BOUND ? score - ply : score;
+}
+constexpr int score_from_table(int score, int ply) {
+    return score >= MATE_BOUND ? score - ply : score <= -MATE_BOUND ? score + ply : score;
+}
+
+// Whether the table holds the position of key; fills hit from it. ply is the distance of
+// the node from the root.
+inline bool probe_selective_table(uint64_t key, int ply, TableHit& hit) {
+    const SelectiveEntry& e = selective_table[key & SELECTIVE_INDEX_MASK];
+    if ((e.key_depth ^ key) & ~ENTRY_DEPTH_FIELD) return false;
+    hit.move = (Move)(e.packed & ENTRY_MOVE_FIELD);
+    hit.bound = (e.packed >> ENTRY_BOUND_SHIFT) & 3;
+    hit.depth = (int)(e.key_depth & ENTRY_DEPTH_FIELD);
+    hit.score = score_from_table(e.score, ply);
+    hit.static_score = e.static_score;
+    return hit.bound != BOUND_NONE;
+}
+
+// Stores what a node found, depth at least 0. Another position's entry is kept when it
+// was searched deeper in this computation; the old move stays when the node found none.
+void store_selective_table(uint64_t key, int ply, Move move, int score, int static_score, int depth,
+                           int bound);
+
+// Asks the memory for the entry of key ahead of its probe.
+inline __attribute__((always_inline)) void prefetch_selective_entry(uint64_t key) {
+    __builtin_prefetch(&selective_table[key & SELECTIVE_INDEX_MASK]);
+}

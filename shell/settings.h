@@ -1,0 +1,63 @@
+// The engine's settings that are not limits of one computation (the playing style,
+// pondering, thinking output, the book, the table size) in one value both protocols
+// share, and the table of options through which an interface reads and sets them.
+#pragma once
+#include <cstddef>
+
+#include "search/root.h"
+
+struct EngineSettings {
+    SearchStyle style;  // which search plays; a change clears the search tables
+    bool ponder;        // think on the opponent's time
+    bool post;          // print thinking lines (and xboard's kibitz line)
+    bool own_book;      // play from the book while it lasts (UCI's OwnBook)
+    int hash_mib;       // the transposition tables' size, MiB
+    int move_overhead_ms;
+};
+
+// The settings of the session. Each protocol changes them through set_option or its own
+// commands (xboard's hard, easy, post, nopost).
+extern EngineSettings settings;
+
+// What a fresh session starts with.
+EngineSettings default_settings();
+
+enum OptionType : int { OPTION_CHECK, OPTION_SPIN, OPTION_COMBO, OPTION_STRING, OPTION_BUTTON };
+
+// What setting an option did, for the front end to act on and say.
+enum OptionResult : int {
+    OPTION_SET,           // taken
+    OPTION_REFUSED,       // the value is not one the option takes; message says why
+    OPTION_BOOK_CHANGED,  // a new book was read: the front end puts its position back
+};
+
+// Sets the option from the value's text. On a refusal, or when the value is taken but
+// not as given, writes one line for the user (no line end) into message.
+using OptionSetter = OptionResult (*)(const char* value, char* message, size_t size);
+
+struct EngineOption {
+    const char* name;
+    OptionType type;
+    const char* default_value;   // as the protocols print it ("true", "48", "classic")
+    int min, max;                // a spin's range
+    const char* const* choices;  // a combo's values, ended by nullptr
+    bool xboard;                 // listed under xboard too (pondering is hard/easy there)
+    OptionSetter set;
+};
+
+// The options, in the order the protocols list them.
+extern const EngineOption engine_options[];
+extern const int engine_option_count;
+
+// The option of this name (letter case ignored), or nullptr.
+const EngineOption* find_option(const char* name);
+
+// Whether two texts are equal when letter case is ignored.
+bool same_text(const char* a, const char* b);
+
+// Takes every "--search classic|selective" pair out of the arguments, wherever it
+// stands, and sets the style it names; false when the word after it names no style.
+bool take_style_argument(int& argc, char** argv);
+
+// A check option's value: 1 for "true" or "1", 0 for "false" or "0", -1 otherwise.
+int check_value(const char* text);

@@ -1,0 +1,243 @@
+// The xboard computations and their lines. The driver thinks; this file turns xboard's
+// settings into its limits and its results into xboard's text.
+#include "shell/xboard.h"
+
+#include <cstdio>
+
+#include "board/attacks.h"
+#include "book/book.h"
+#include "eval/evaluate.h"
+#include "movegen/legal.h"
+#include "movegen/move_list.h"
+#include "movegen/notation.h"
+#include "search/control.h"
+#include "shell/driver.h"
+#include "shell/game.h"
+#include "shell/settings.h"
+
+namespace {
+
+// Scores this close to the mate score are mates: the search reaches no deeper ply.
+constexpr int MATE_WINDOW = 64;
+// How interfaces of protocol version 2 read a mate: this plus the moves to it.
+constexpr int PROTOCOL_MATE = 100000;
+
+// The move the last principal variation expects next, and the position it belongs to.
+Move hint_move;
+uint64_t hint_key;
+
+// The position at the last ply a game may reach that the interface was told about.
+uint64_t ply_limit_told_key;
+
+// What the last computation did, for compute_move to return.
+LineResult move_result;
+// The depth limit of the running computation, for the kibitz line.
+int computation_depth_limit;
+
+// The score as the interface reads it. Interfaces of version 2 get mates as 100000 + N
+// (negative when mated) and, while pondering, the engine's own side of the score: the
+// search then looks at the position from the opponent's chair.
+int shown_score(int score) {
+    if (protocol_version < 2) return score;
+    if (search_purpose == SEARCH_PONDER) score = -score;
+    if (score > MATE_SCORE - MATE_WINDOW) return PROTOCOL_MATE + (MATE_SCORE - score + 1) / 2;
+    if (score < MATE_WINDOW - MATE_SCORE) return -PROTOCOL_MATE - (MATE_SCORE + score + 1) / 2;
+    return score;
+}
+
+void on_iteration(int depth, uint32_t elapsed) {
+    hint_move = search.pv_moves[0][0];
+    hint_key = history_key(board.side_to_move);
+    if (!settings.post) return;
+    printf("%2d %5d %6d %9llu  ", depth, shown_score(search.iteration_score[depth]),
+           (int)(elapsed / 10), (unsigned long long)(search.node_count + search.qnode_count));
+    print_pv();
+    printf("\n");
+}
+
+void print_kibitz_line() {
+    const int depth = search.iteration_depth < computation_depth_limit ? search.iteration_depth
+                                                                       : computation_depth_limit;
+    const unsigned long long nodes = search.node_count + search.qnode_count;
+    const uint32_t elapsed = last_iteration_ms();
+    printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n",
+           search.iteration_score[depth], (unsigned long long)search.node_count,
+           (unsigned long long)search.qnode_count, (unsigned long long)eval_count,
+           (int)(elapsed / 10), nodes / ((unsigned long long)elapsed + 1));
+}
+
+// What the running computation is for: the callbacks act on the engine's own move only.
+SearchPurpose computing_for = SEARCH_IDLE;
+
+void on_best_move(Move move, Move reply, bool) {
+    if (computing_for != SEARCH_MOVE) return;
+    if (stop_without_move) {
+        // The interface ended the game while the engine thought: no move is sent.
+        stop_without_move = 0;
+        answer_deferred_ping();
+        return;
+    }
+    // Every version and both colours: "move MOVE" is the form every interface reads.
+    printf("move ");
+    print_move(move);
+    printf("\n");
+    if (settings.post) print_kibitz_line();
+    const int code = commit_move(move);
+    hint_move = reply;
+    hint_key = history_key(board.side_to_move);
+    answer_deferred_ping();
+    move_result = code == GAME_ON ? LINE_MAY_PONDER : code > 0 ? LINE_GAME_ENDED : LINE_DONE;
+}
+
+// The game already ended on the previous move: there is nothing to think about or to
+// play, and the interface has the result line.
+void on_no_move(NoMoveReason) {}
+
+bool has_legal_move() {
+    const Side side = board.side_to_move;
+    gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
+    return ply_move_count[0] > 0;
+}
+
+// At the last ply a game may reach no move can be committed, so none is announced; the
+// interface is told once why the engine is silent.
+bool at_ply_limit() {
+    if (game_ply(board.game_counter) < GAME_PLY_LIMIT) return false;
+    const uint64_t key = history_key(board.side_to_move);
+    if (key != ply_limit_told_key) {
+        ply_limit_told_key = key;
+        printf(
+            "tellusererror The game has reached ply %d, the longest the engine plays: no "
+            "more moves\n",
+            GAME_PLY_LIMIT);
+    }
+    return true;
+}
+
+// The limits xboard's settings give a computation: the clock and the control, a fixed
+// time per move, the depth limit; a ponder search has no clock of its own.
+SearchLimits xboard_limits(bool ponder) {
+    SearchLimits limits = no_limits();
+    limits.has_clock = true;
+    limits.clock_ms = (int64_t)time_left * 10;
+    limits.clock_assumed = !clock_reported;
+    limits.increment_ms = level_increment_ms;
+    if (level_moves > 0) {
+        const int moves_played = (board.game_counter >> 1) & 1023;
+        limits.moves_to_go = level_moves - moves_played % level_moves;
+    }
+    limits.move_time_ms = move_time_ms;
+    limits.depth = max_depth < 0 ? 0 : max_depth;
+    limits.ponder = ponder;
+    limits.use_book = settings.own_book;
+    return limits;
+}
+
+}  // namespace
+
+void print_pv() {
+    for (int i = 0; i < search.pv_length[0]; i++) {
+        print_move(search.pv_moves[0][i]);
+        printf(" ");
+    }
+}
+
+void install_xboard_callbacks() {
+    engine_callbacks.iteration = on_iteration;
+    engine_callbacks.best_move = on_best_move;
+    engine_callbacks.no_move = on_no_move;
+}
+
+LineResult compute_move(bool ponder) {
+    // The game is over, or the interface's position never reached the engine: nothing
+    // to play from.
+    if (game_over || position_refused) return LINE_DONE;
+    if (!ponder && has_legal_move() && at_ply_limit()) return LINE_DONE;
+    const SearchLimits limits = xboard_limits(ponder);
+    computation_depth_limit = depth_limit_of(limits);
+    computing_for = ponder ? SEARCH_PONDER : SEARCH_MOVE;
+    move_result = LINE_DONE;
+    stop_without_move = 0;
+    think(limits, computing_for);
+    computing_for = SEARCH_IDLE;
+    return move_result;
+}
+
+void analyse_position() {
+    if (position_refused) return;
+    // An analysis runs until the interface ends it: the game's depth limit does not bound
+    // it (it applies again to the next game move), and a proven mate goes on iterating,
+    // so a client waiting for a depth gets it.
+    SearchLimits limits = xboard_limits(false);
+    limits.infinite = true;
+    limits.use_book = false;
+    limits.depth = NO_DEPTH_LIMIT;
+    computing_for = SEARCH_ANALYSIS;
+    stop_at_mate = false;
+    think(limits, SEARCH_ANALYSIS);
+    stop_at_mate = true;
+    computing_for = SEARCH_IDLE;
+}
+
+void print_hint() {
+    if (hint_move == NO_MOVE || hint_key != history_key(board.side_to_move)) return;
+    printf("Hint: ");
+    print_move(hint_move);
+    printf("\n");
+}
+
+void print_search_status() {
+    const uint32_t elapsed = search_purpose == SEARCH_IDLE
+                                 ? last_iteration_ms()
+                                 : (uint32_t)(clock_ms() - search.search_start_ms);
+    int left = search.root_move_total - search.root_moves_started;
+    if (left < 0) left = 0;
+    printf("stat01: %d %llu %d %d %d", (int)(elapsed / 10),
+           (unsigned long long)(search.node_count + search.qnode_count), search.iteration_depth,
+           left, search.root_move_total);
+    if (search.root_move_current != NO_MOVE) {
+        printf(" ");
+        print_move(search.root_move_current);
+    }
+    printf("\n");
+}
+
+namespace {
+
+// Whether the engine may think on the opponent's time after a line with this result:
+// the game goes on, the book is done (a book reply needs no thought), and the engine has
+// a side to play.
+bool may_ponder(LineResult result) {
+    return result == LINE_MAY_PONDER && settings.ponder && !book_active && engine_side != -1;
+}
+
+}  // namespace
+
+void xboard_session(char* first_line, int state, void (*before_each_pass)()) {
+    install_xboard_callbacks();
+    LineResult result = handle_line(first_line, state);
+    if (result == LINE_QUIT) return;
+    for (;;) {
+        if (before_each_pass) before_each_pass();
+        if (analyze_mode) {
+            // Analysis plays no side: the position is searched until a line comes, then
+            // searched again if that line changed it.
+            if (analysis_due) {
+                analysis_due = 0;
+                analyse_position();
+            }
+            if (read_command() == LINE_QUIT) return;
+            result = LINE_DONE;
+            continue;
+        }
+        if (engine_side == board.side_to_move)
+            result = compute_move(false);
+        else if (may_ponder(result))
+            result = compute_move(true);
+        // Right after our own move, with the game going on: ponder on the next pass
+        // instead of waiting for the opponent's line.
+        if (may_ponder(result)) continue;
+        result = read_command();
+        if (result == LINE_QUIT) return;
+    }
+}

@@ -1,0 +1,158 @@
+// The selective style: exact mate scores, draws, the depth-0 score of a quiet position,
+// and the classic style's tactics found within the classic style's node budget.
+#include "search/root.h"
+#include "search/selective.h"
+
+#include "board/attacks.h"
+#include "eval/evaluate.h"
+#include "search/alpha_beta.h"
+#include "search_fixture.h"
+
+namespace {
+
+using namespace search_test;
+
+void fresh_selective() {
+    fresh_search();
+    clear_selective_state();
+    search.node_limit = 0;
+    search.root_move_filter_count = 0;
+    search.pv_moves[0][0] = NO_MOVE;
+}
+
+Bitboard checkers_of_board() {
+    const Side side = board.side_to_move;
+    return king_checkers(board.king_square[side], side);
+}
+
+// Iterations 1..depth as the driver runs them, stopping early on a mate within reach or
+// when the poll stops the search; the last score that came with a line.
+int iterate_selective(int depth) {
+    const Side side = board.side_to_move;
+    const Bitboard checkers = checkers_of_board();
+    int score = 0;
+    for (int d = 1; d <= depth; d++) {
+        search.iteration_depth = d;
+        const int s = selective_iteration(side, d, checkers, score);
+        if (search.abort_search && search.pv_length[0] == 0) break;
+        score = search.iteration_score[d] = s;
+        if (search.abort_search || d >= MATE_SCORE - score) break;
+    }
+    return score;
+}
+
+// The classic style's iterations to a fixed depth.
+void iterate_classic(int depth) {
+    const Side side = board.side_to_move;
+    const Bitboard checkers = checkers_of_board();
+    for (int d = 1; d <= depth; d++) {
+        search.iteration_depth = d;
+        search.iteration_score[d] =
+            search_root(STYLE_CLASSIC, side, d, checkers, search.iteration_score[d - 1]);
+    }
+}
+
+constexpr int MATE_SEARCH_DEPTH = 16;
+
+struct MateCase {
+    const char* fen;
+    int moves;          // mate in this many moves of the side to move
+    const char* first;  // the only mating first move, when there is one
+};
+
+const MateCase kMateCases[] = {
+    {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1, "d1d8"},  // back rank
+    // No check mates at once: the king must first take the squares from the other one.
+    {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2, nullptr},
+    // A bishop given up to draw the king into the queen's net.
+    {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 3, "f8c5"},
+    // The defender has only king and pawns, so passing proves nothing: after the quiet
+    // knight moves his own pawn must step into the net.
+    {"8/8/8/8/7p/7p/5K1P/3N3k w - - 0 1", 4, "d1e3"},
+};
+
+TEST(SelectiveSearch, FindsMatesWithExactScores) {
+    for (const auto& c : kMateCases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        fresh_selective();
+        const int plies = 2 * c.moves - 1;
+        // The reductions hide a mate from the iterations of its own length; the quiet
+        // king and knight moves of the longest one show from depth 14.
+        const int score = iterate_selective(MATE_SEARCH_DEPTH);
+        EXPECT_EQ(score, MATE_SCORE - plies) << c.fen;
+        ASSERT_GT(search.pv_length[0], 0) << c.fen;
+        if (c.first) {
+            EXPECT_EQ(search.pv_moves[0][0], move_of(c.first)) << c.fen;
+        }
+    }
+}
+
+struct DrawCase {
+    const char* fen;
+    const char* idea;
+};
+
+const DrawCase kDrawCases[] = {
+    {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "stalemated at the root"},
+    {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", "stalemated, the queen next to the king"},
+    // A queen and rook down, white checks forever: the repetition is the best it gets.
+    {"6k1/6p1/8/8/8/r7/1q4PP/4Q2K w - - 0 1", "perpetual check"},
+};
+
+TEST(SelectiveSearch, ScoresStalemateAndRepetitionAsDraws) {
+    for (const auto& c : kDrawCases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        fresh_selective();
+        EXPECT_EQ(iterate_selective(9), 0) << c.idea;
+    }
+}
+
+// No capture to make and not in check: the capture search can only stand pat.
+const char* const kQuietPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "8/8/8/4k3/8/8/4P3/4K3 b - - 0 1",
+    "r3k2r/ppp2ppp/2n1bn2/8/8/2N1BN2/PPP2PPP/R3K2R w KQkq - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 0 1",
+};
+
+TEST(SelectiveSearch, DepthZeroOfAQuietPositionIsMaterialPlusEvaluation) {
+    for (const char* fen : kQuietPositions) {
+        ASSERT_GE(setup_position(fen), 0) << fen;
+        fresh_selective();
+        const Side side = board.side_to_move;
+        const int material = side == WHITE ? board.material_balance : -board.material_balance;
+        const int expected = material + evaluate(side);
+        EXPECT_EQ(selective_static_eval(side), expected) << fen;
+        EXPECT_EQ(selective_iteration(side, 0, 0, 0), expected) << fen;
+    }
+}
+
+struct TacticCase {
+    const char* fen;
+    const char* best;
+    int classic_depth;  // the classic style finds the move at this depth
+};
+
+const TacticCase kTacticCases[] = {
+    {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", "e3g3", 6},  // pin
+    {"r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", "h6h7", 3},   // opens h-file
+    {"5k2/6pp/p1qN4/1p1p4/3P4/2PKP2Q/PP3r2/3R4 b - - 0 1", "c6c4", 3},           // mating net
+};
+
+TEST(SelectiveSearch, FindsTheClassicTacticsWithinTheClassicBudget) {
+    for (const auto& c : kTacticCases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        fresh_selective();
+        iterate_classic(c.classic_depth);
+        ASSERT_EQ(search.pv_moves[0][0], move_of(c.best)) << "classic: " << c.fen;
+        const uint64_t budget = search.node_count + search.qnode_count;
+
+        fresh_selective();
+        search.node_limit = budget;
+        iterate_selective(DEPTH_CEILING);
+        EXPECT_EQ(search.pv_moves[0][0], move_of(c.best)) << "selective: " << c.fen;
+    }
+    search.node_limit = 0;
+}
+
+}  // namespace

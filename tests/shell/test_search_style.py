@@ -1,0 +1,64 @@
+"""The playing style chosen on the command line: "--search selective" anywhere among the
+arguments, with the xboard -sd analysis and with --uci alike; the engine then answers
+with a legal move under both protocols, and a word that names no style is refused.
+
+    python3 test_search_style.py ENGINE_PATH
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
+
+# White mates at once with the rook on the back rank; both styles must say so.
+BACK_RANK = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"
+
+
+def depth_analysis_finds_the_mate(engine):
+    # Each: the arguments around "-sd 4 FEN".
+    for before, after in ([], ["--search", "selective"]), (["--search", "selective"], []), \
+            ([], ["--search", "classic"]):
+        e = Engine(engine, args=before + ["-sd", "4", BACK_RANK] + after)
+        try:
+            e.send("xboard")
+            e.send("protover 2")
+            e.send("go")
+            line = e.read_until(lambda l: l.startswith("move "), timeout=20)[-1]
+            if line != "move d1d8":
+                raise EngineError("%s: %r" % (before + after, line))
+            e.send("quit")
+        finally:
+            e.close()
+
+
+def uci_session_in_the_selective_style(engine):
+    e = Engine(engine, args=["--search", "selective", "--uci"])
+    try:
+        e.send("uci")
+        e.read_until(lambda l: l == "uciok")
+        e.send("position fen " + BACK_RANK)
+        e.send("go depth 6")
+        lines = e.read_until(lambda l: l.startswith("bestmove"), timeout=20)
+        if lines[-1].split()[:2] != ["bestmove", "d1d8"]:
+            raise EngineError("%r" % lines[-1])
+        if not any("score mate 1 " in l for l in lines):
+            raise EngineError("no line with the mate: %r" % lines[-3:])
+        e.send("quit")
+    finally:
+        e.close()
+
+
+def unknown_style_is_refused(engine):
+    e = Engine(engine, args=["--search", "fastest"])
+    try:
+        status = e.wait()
+        if status != 2:
+            raise EngineError("status %r" % status)
+    finally:
+        e.close()
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([depth_analysis_finds_the_mate, uci_session_in_the_selective_style,
+                        unknown_style_is_refused]))
