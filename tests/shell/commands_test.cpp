@@ -20,9 +20,11 @@ const bool tables_ready = (init_tables(), true);
 // its only done=1 last.
 const char* const kFeature2 =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 "
-    "myname=\"Quorvane 5.2.2 Wv\"\n"
+    "myname=\"" TEST_ENGINE_NAME
+    "\"\n"
     "feature option=\"OwnBook -check 1\"\n"
     "feature option=\"BookFile -string quorvanebook.pgn\"\n"
+    "feature option=\"Search -combo *classic /// selective\"\n"
     "feature done=1\n";
 
 // Makes `text` the whole of standard input.

@@ -26,6 +26,11 @@ import tempfile
 import threading
 import time
 
+
+# The name the engine announces, as the build sets it once for the engine and the tests
+# (CTest puts it in the environment); run by hand, the version's usual suffix.
+ENGINE_NAME = os.environ.get("QUORVANE_ENGINE_NAME", "Quorvane 5.2.2 Wv")
+
 DEFAULT_TIMEOUT = 10.0
 
 

@@ -150,7 +150,8 @@ async function playGame(number, quorvaneWhite, ponder, referee) {
   const seen = watch(quorvane, 'Quorvane')
   const stockfish = await newEngine(STOCKFISH, [['UCI_LimitStrength', 'true'],
     ['UCI_Elo', String(STOCKFISH_ELO)]])
-  if (quorvane.id.name !== 'Quorvane 5.2.2 Wv') fail('id name ' + quorvane.id.name)
+  const expectedName = process.env.QUORVANE_ENGINE_NAME || 'Quorvane 5.2.2 Wv'
+  if (quorvane.id.name !== expectedName) fail('id name ' + quorvane.id.name)
   await quorvane.ucinewgame()
   await stockfish.ucinewgame()
 

@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine, expect, run_cases  # noqa: E402
+from engine_pipe import ENGINE_NAME, Engine, expect, run_cases  # noqa: E402
 
 INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+)( lowerbound)? time (\d+) "
                   r"nodes (\d+) nps (\d+) pv((?: [a-h][1-8][a-h][1-8][nbrq]?)+)$")
@@ -31,12 +31,13 @@ BOOK = ('[White "Quorvane"]\n[Black "Someone"]\n'
         "1.e4 e5 2.Nf3 Nc6 *\n")
 
 IDENTITY = [
-    "id name Quorvane 5.2.2 Wv",
+    "id name " + ENGINE_NAME,
     "id author the Quorvane developers",
     "option name Hash type spin default 48 min 48 max 48",
     "option name Ponder type check default false",
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
+    "option name Search type combo default classic var classic var selective",
     "uciok",
 ]
 

@@ -13,11 +13,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import Engine  # noqa: E402
+from engine_pipe import ENGINE_NAME, Engine  # noqa: E402
 
 ENGINE = None
 V2_FEATURE = ('feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 '
-              'myname="Quorvane 5.2.2 Wv"')
+              'myname="%s"' % ENGINE_NAME)
 THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ((?:[a-h][1-8][a-h][1-8][nbrq]? )+)$")
 V2_MOVE = re.compile(r"^move ([a-h][1-8][a-h][1-8][nbrq]?)$")
 STAT01 = re.compile(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)( [a-h][1-8][a-h][1-8][nbrq]?)?$")
