@@ -1,3 +1,4 @@
+// clang-format off
 // The tuned evaluation's weights, {middle game, end game} for each term in the
 // order of eval/tuned.h. Written by quorvane-tuner (tools/tuner.cpp); tune
 // them again rather than edit them.
@@ -7,7 +8,6 @@
 // Command: quorvane-tuner --data tuning-data/positions.txt --threads 3 --from-material 1 --data-note 'about 10,800 games at 50,000 nodes a move: make_tuning_data.sh BUILD 11 800 50000, stopped after some 6,000 games, then BUILD 6 800 50000 12'
 #include "eval/tuned.h"
 
-// clang-format off
 TaperedScore tuned_weights[] = {
     // material
     {56, 100}, {272, 344}, {283, 357}, {383, 591}, {964, 918},
@@ -66,5 +66,5 @@ TaperedScore tuned_weights[] = {
     // tempo
     {9, 0},
 };
-// clang-format on
 static_assert(sizeof tuned_weights / sizeof tuned_weights[0] == TUNED_TERM_COUNT, "one weight per term");
+// clang-format on

@@ -77,11 +77,13 @@ bool read_data(const char* path, double lambda, long limit, TexelData& data, Tex
 bool write_weights(const char* path, const TexelWeights& w, const std::string& provenance) {
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
+    // The file is laid out as written, long comment lines and all: clang-format leaves it.
     std::fprintf(f,
+                 "// clang-format off\n"
                  "// The tuned evaluation's weights, {middle game, end game} for each term in "
                  "the\n// order of eval/tuned.h. Written by quorvane-tuner (tools/tuner.cpp); "
                  "tune\n// them again rather than edit them.\n%s#include \"eval/tuned.h\"\n\n"
-                 "// clang-format off\nTaperedScore tuned_weights[] = {\n",
+                 "TaperedScore tuned_weights[] = {\n",
                  provenance.c_str());
     for (const TermGroup& g : TERM_GROUPS) {
         std::fprintf(f, "    // %s\n", g.name);
@@ -93,8 +95,8 @@ bool write_weights(const char* path, const TexelWeights& w, const std::string& p
         }
     }
     std::fprintf(f,
-                 "};\n// clang-format on\nstatic_assert(sizeof tuned_weights / sizeof "
-                 "tuned_weights[0] == TUNED_TERM_COUNT, \"one weight per term\");\n");
+                 "};\nstatic_assert(sizeof tuned_weights / sizeof tuned_weights[0] == "
+                 "TUNED_TERM_COUNT, \"one weight per term\");\n// clang-format on\n");
     std::fclose(f);
     return true;
 }
