@@ -32,7 +32,8 @@ constexpr int DEFAULT_THREADS = 4;
 // The ridge on every weight but material's (see texel_fit): it holds the square-table
 // entries of squares a piece seldom reaches near zero, and is small against the
 // curvature of the error in a term that many positions count. On the self-play data
-// it costs a little held-out error but won games against the fit without it.
+// it costs a little held-out error; a short match against the fit without it leaned
+// its way (not a significant result).
 constexpr double DEFAULT_RIDGE = 1e-8;
 // The search's scores become expected results at the scale of 400 centipawns per
 // factor ten in odds, the usual shape of engine scores against results.
