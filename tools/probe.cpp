@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "eval/tuned.h"
 #include "movegen/captures.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
@@ -168,5 +169,28 @@ int main(int argc, char** argv) {
         printf("static: %d", selective_static_eval(side));
         end_line("static");
     }
+
+    // The tuned evaluation term group by term group, from white's view: middle game, end
+    // game and their blend; the blends of the groups add up to the total's blend but for
+    // rounding, and the total's is the tuned score (for the side to move).
+    TunedTrace trace;
+    const int tuned = evaluate_tuned_traced(trace);
+    TaperedScore groups[TERM_GROUP_COUNT];
+    tuned_group_scores(trace, groups);
+    printf("tuned phase: %d scale: %d", trace.phase, trace.scale);
+    end_line("tuned phase");
+    TaperedScore total = {0, 0};
+    for (int g = 0; g < TERM_GROUP_COUNT; g++) {
+        printf("tuned %s: %d %d %d", TERM_GROUPS[g].name, groups[g].mg, groups[g].eg,
+               blend_tapered(groups[g], trace.phase, trace.scale));
+        end_line("tuned terms");
+        total.mg += groups[g].mg;
+        total.eg += groups[g].eg;
+    }
+    printf("tuned total: %d %d %d", total.mg, total.eg,
+           blend_tapered(total, trace.phase, trace.scale));
+    end_line("tuned total");
+    printf("tuned score: %d", tuned);
+    end_line("tuned score");
     return 0;
 }

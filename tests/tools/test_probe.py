@@ -9,7 +9,10 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NAMES = ["fen", "key", "checkers", "pinned", "moves", "captures", "see", "eval", "score"]
+TUNED_GROUPS = ["material", "squares", "mobility", "passed", "pawns", "king", "threats", "pieces",
+                "tempo"]
+NAMES = (["fen", "key", "checkers", "pinned", "moves", "captures", "see", "eval", "score",
+          "tuned phase"] + ["tuned " + g for g in TUNED_GROUPS] + ["tuned total", "tuned score"])
 
 
 class ProbeError(AssertionError):
@@ -104,6 +107,19 @@ def perft_positions():
     return rows
 
 
+def check_tuned_terms(got, fen, check):
+    """The tuned groups' middle-game and end-game sums add up to the total, and the total's
+    blend is the tuned score from white's view."""
+    groups = [[int(x) for x in got["tuned " + g].split()] for g in TUNED_GROUPS]
+    total = [int(x) for x in got["tuned total"].split()]
+    check([sum(g[0] for g in groups), sum(g[1] for g in groups)] == total[:2],
+          "%s: tuned groups %r do not add up to %r" % (fen, groups, total))
+    white = fen.split()[1] == "w"
+    score = int(got["tuned score"])
+    check(total[2] == (score if white else -score),
+          "%s: tuned total blends to %d, score %d" % (fen, total[2], score))
+
+
 def main():
     engine = sys.argv[1]
     tool = os.path.join(os.path.dirname(os.path.abspath(engine)), "quorvane-probe")
@@ -145,6 +161,7 @@ def main():
         captures = [] if got["captures"] == "-" else got["captures"].split()
         check(d1 is None or len(moves) == d1, "%s: %d moves, perft says %s" % (fen, len(moves), d1))
         check(set(captures) <= set(moves), "%s: captures not among the moves" % fen)
+        check_tuned_terms(got, fen, check)
 
     # The FEN written back reads in to the same position: same keys, same lines.
     for fen in positions:
