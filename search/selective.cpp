@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "eval/tuned.h"
 #include "movegen/captures.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
@@ -439,7 +440,10 @@ void note_iteration(int depth, int score) {
 
 }  // namespace
 
-int selective_static_eval(Side side) { return material_of(side) + evaluate(side); }
+int selective_static_eval(Side side) {
+    if (tuned_eval_enabled) return evaluate_tuned(side);
+    return material_of(side) + evaluate(side);
+}
 
 int selective_iteration(Side side, int depth, Bitboard checkers, int previous_score) {
     if (depth <= 1) {

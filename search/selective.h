@@ -7,8 +7,9 @@
 #pragma once
 #include "board/types.h"
 
-// The static score of the board for side: material and the evaluation, from side's
-// view. The one place the selective search gets its evaluation from.
+// The static score of the board for side, material included, from side's view: the
+// tuned evaluation when tuned_eval_enabled is set, else material and the described
+// evaluation. The one place the selective search gets its evaluation from.
 int selective_static_eval(Side side);
 
 // One iteration at nominal depth `depth` (at least 0; depth 1 is the first iteration of

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "eval/tuned.h"
 #include "search/control.h"
 #include "shell/driver.h"
 #include "shell/time_policy.h"
@@ -98,6 +99,22 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
 }
 
 const char* const kStyleNames[] = {"classic", "selective", nullptr};
+const char* const kEvalNames[] = {"described", "tuned", nullptr};
+
+// The evaluation of the selective style (the classic one always scores with the
+// described evaluation). Its table keeps static scores, so a change empties it.
+OptionResult set_eval(const char* value, char* message, size_t size) {
+    for (int i = 0; kEvalNames[i]; i++) {
+        if (!same_text(value, kEvalNames[i])) continue;
+        const bool tuned = i == 1;
+        if (tuned != settings.tuned_eval) clear_style_state();
+        settings.tuned_eval = tuned;
+        tuned_eval_enabled = tuned ? 1 : 0;
+        return OPTION_SET;
+    }
+    snprintf(message, size, "Eval takes described or tuned, not \"%s\"", value);
+    return OPTION_REFUSED;
+}
 
 OptionResult set_style(const char* value, char* message, size_t size) {
     for (int i = 0; kStyleNames[i]; i++) {
@@ -152,6 +169,7 @@ bool size_tables_now(char* message, size_t size) {
 EngineSettings default_settings() {
     EngineSettings s;
     s.style = STYLE_CLASSIC;
+    s.tuned_eval = false;
     s.ponder = false;
     // Thinking lines only once the interface asks for them with "post": an interface
     // that never does would read them as moves.
@@ -175,6 +193,7 @@ const EngineOption engine_options[] = {
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
+    {"Eval", OPTION_COMBO, "described", 0, 0, kEvalNames, true, set_eval},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
@@ -192,10 +211,13 @@ bool same_text(const char* a, const char* b) {
 
 bool take_style_argument(int& argc, char** argv) {
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--search") != 0) continue;
+        const bool style = strcmp(argv[i], "--search") == 0;
+        if (!style && strcmp(argv[i], "--eval") != 0) continue;
         char message[128];
-        if (i + 1 >= argc || set_style(argv[i + 1], message, sizeof message) != OPTION_SET)
-            return false;
+        if (i + 1 >= argc) return false;
+        const OptionResult result = style ? set_style(argv[i + 1], message, sizeof message)
+                                          : set_eval(argv[i + 1], message, sizeof message);
+        if (result != OPTION_SET) return false;
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;

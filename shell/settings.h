@@ -8,6 +8,7 @@
 
 struct EngineSettings {
     SearchStyle style;     // which search plays; a change clears the search tables
+    bool tuned_eval;       // the selective style scores with the tuned evaluation
     bool ponder;           // think on the opponent's time
     bool post;             // print thinking lines (and xboard's kibitz line)
     bool own_book;         // play from the book while it lasts (UCI's OwnBook)
@@ -72,8 +73,9 @@ const EngineOption* find_option(const char* name);
 // Whether two texts are equal when letter case is ignored.
 bool same_text(const char* a, const char* b);
 
-// Takes every "--search classic|selective" pair out of the arguments, wherever it
-// stands, and sets the style it names; false when the word after it names no style.
+// Takes every "--search classic|selective" and "--eval described|tuned" pair out of the
+// arguments, wherever it stands, and sets what it names; false when the word after it
+// names nothing the option takes.
 bool take_style_argument(int& argc, char** argv);
 
 // A check option's value: 1 for "true" or "1", 0 for "false" or "0", -1 otherwise.

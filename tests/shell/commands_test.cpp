@@ -29,6 +29,7 @@ const char* const kFeature2 =
     "feature option=\"OwnBook -check 1\"\n"
     "feature option=\"BookFile -string quorvanebook.pgn\"\n"
     "feature option=\"Search -combo *classic /// selective\"\n"
+    "feature option=\"Eval -combo *described /// tuned\"\n"
     "feature done=1\n";
 
 // Makes `text` the whole of standard input.
@@ -138,7 +139,8 @@ const CommandCase kCommandCases[] = {
     {"black\n", LINE_DONE, "", {WHITE, 32, 30000, 7, 3, 2, 2}, BLACK},
     // Sent by clients whether offered or not: taken without an error line.
     {"cores 4\n", LINE_DONE, "", kBefore, WHITE},
-    {"memory 64\n", LINE_DONE, "# Hash 64 MiB: the classic style's tables take 49152 KiB\n", kBefore, WHITE},
+    {"memory 64\n", LINE_DONE, "# Hash 64 MiB: the classic style's tables take 49152 KiB\n",
+     kBefore, WHITE},
     {"egtpath syzygy /tmp\n", LINE_DONE, "", kBefore, WHITE},
     {"nps 1000\n", LINE_DONE, "", kBefore, WHITE},
     {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n", LINE_DONE, "", kBefore, BLACK},
