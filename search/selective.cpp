@@ -173,6 +173,8 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (checkers && n == 0) return ply - MATE_SCORE;
     Move* list = ply_moves[ply];
     int* keys = capture_keys[ply];
+    // The dearest victim first (a promotion counts the piece it makes), the cheaper
+    // attacker on a tie; the king, whose captures are all safe, counts as the cheapest.
     for (int j = 0; j < n; j++)
         keys[j] = (piece_value[move_captured(list[j])] + piece_value[move_promotion(list[j])]) * 8 -
                   piece_value[move_piece(list[j])] / 100;
