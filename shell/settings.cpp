@@ -169,7 +169,7 @@ bool size_tables_now(char* message, size_t size) {
 EngineSettings default_settings() {
     EngineSettings s;
     s.style = STYLE_CLASSIC;
-    s.tuned_eval = false;
+    s.tuned_eval = true;
     s.ponder = false;
     // Thinking lines only once the interface asks for them with "post": an interface
     // that never does would read them as moves.
@@ -193,7 +193,7 @@ const EngineOption engine_options[] = {
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
-    {"Eval", OPTION_COMBO, "described", 0, 0, kEvalNames, true, set_eval},
+    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 

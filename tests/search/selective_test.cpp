@@ -5,6 +5,7 @@
 
 #include "board/attacks.h"
 #include "eval/evaluate.h"
+#include "eval/tuned.h"
 #include "search/alpha_beta.h"
 #include "search_fixture.h"
 
@@ -115,16 +116,23 @@ const char* const kQuietPositions[] = {
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 0 1",
 };
 
-TEST(SelectiveSearch, DepthZeroOfAQuietPositionIsMaterialPlusEvaluation) {
-    for (const char* fen : kQuietPositions) {
-        ASSERT_GE(setup_position(fen), 0) << fen;
-        fresh_selective();
-        const Side side = board.side_to_move;
-        const int material = side == WHITE ? board.material_balance : -board.material_balance;
-        const int expected = material + evaluate(side);
-        EXPECT_EQ(selective_static_eval(side), expected) << fen;
-        EXPECT_EQ(selective_iteration(side, 0, 0, 0), expected) << fen;
+// With either evaluation: the tuned one (material included) or material plus the
+// described one.
+TEST(SelectiveSearch, DepthZeroOfAQuietPositionIsTheStaticScore) {
+    const int chosen = tuned_eval_enabled;
+    for (int tuned = 0; tuned <= 1; tuned++) {
+        tuned_eval_enabled = tuned;
+        for (const char* fen : kQuietPositions) {
+            ASSERT_GE(setup_position(fen), 0) << fen;
+            fresh_selective();
+            const Side side = board.side_to_move;
+            const int material = side == WHITE ? board.material_balance : -board.material_balance;
+            const int expected = tuned ? evaluate_tuned(side) : material + evaluate(side);
+            EXPECT_EQ(selective_static_eval(side), expected) << fen << " tuned " << tuned;
+            EXPECT_EQ(selective_iteration(side, 0, 0, 0), expected) << fen << " tuned " << tuned;
+        }
     }
+    tuned_eval_enabled = chosen;
 }
 
 struct TacticCase {

@@ -29,7 +29,7 @@ const char* const kFeature2 =
     "feature option=\"OwnBook -check 1\"\n"
     "feature option=\"BookFile -string quorvanebook.pgn\"\n"
     "feature option=\"Search -combo *classic /// selective\"\n"
-    "feature option=\"Eval -combo *described /// tuned\"\n"
+    "feature option=\"Eval -combo described /// *tuned\"\n"
     "feature done=1\n";
 
 // Makes `text` the whole of standard input.

@@ -43,7 +43,7 @@ IDENTITY = [
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
     "option name Search type combo default classic var classic var selective",
-    "option name Eval type combo default described var described var tuned",
+    "option name Eval type combo default tuned var described var tuned",
     "uciok",
 ]
 

@@ -14,9 +14,11 @@ import sys
 
 BENCH_DEPTH = 5
 BENCH_NODES = 810704
-# The selective style, at a depth where its pruning and reductions all take part.
+# The selective style, at a depth where its pruning and reductions all take part, with
+# its default (tuned) evaluation and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 325759
+SELECTIVE_BENCH_NODES = 258125
+SELECTIVE_DESCRIBED_BENCH_NODES = 325759
 
 
 def check(tool, label, extra, depth, recorded):
@@ -43,6 +45,9 @@ def main():
     ok = check(tool, "classic", [], BENCH_DEPTH, BENCH_NODES)
     ok = check(tool, "selective", ["--search", "selective"], SELECTIVE_BENCH_DEPTH,
                SELECTIVE_BENCH_NODES) and ok
+    ok = check(tool, "selective, described evaluation",
+               ["--search", "selective", "--eval", "described"], SELECTIVE_BENCH_DEPTH,
+               SELECTIVE_DESCRIBED_BENCH_NODES) and ok
     return 0 if ok else 1
 
 
