@@ -120,14 +120,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
 
     const uint64_t key = history_key(side);
     const int32_t counter = board.game_counter;
-    if (ply > 0 && drawn_in_tree(key, counter)) {
-        // The move that completes the fifty moves may mate, and a mate stands.
-        if (checkers && fifty_clock(counter) >= FIFTY_MOVE_PLIES) {
-            gen_legal_moves(ply, checkers, side);
-            if (ply_move_count[ply] == 0) return ply - MATE_SCORE;
-        }
-        return 0;
-    }
+    if (ply > 0 && drawn_in_tree(key, counter)) return drawn_score(side, ply, checkers, counter);
 
     if (depth == 0) return quiescence(side, ply, checkers, alpha, beta);
 
@@ -266,12 +259,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
                     return beta;
                 }
                 if (pv_node) {
-                    Move* row = search.pv_moves[ply];
-                    const Move* child_row = search.pv_moves[ply + 1];
-                    const int end = search.pv_length[ply + 1];
-                    row[ply] = move;
-                    for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
-                    search.pv_length[ply] = end;
+                    record_line(ply, move);
                     if (ply == 0) judge_root_recovery(score);
                     // Nothing beats mating at once.
                     if (score == MATE_SCORE - 1 - ply) return score;

@@ -219,16 +219,6 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     return best;
 }
 
-// Appends the child's line to the move at ply in the triangular table.
-inline void record_line(int ply, Move move) {
-    Move* row = search.pv_moves[ply];
-    const Move* child_row = search.pv_moves[ply + 1];
-    const int end = search.pv_length[ply + 1];
-    row[ply] = move;
-    for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
-    search.pv_length[ply] = end;
-}
-
 // The reduction of a late move, before the depth bounds it.
 inline int late_move_reduction(int depth, int searched, bool pv, bool improving, int stage,
                                Bitboard gives_check, int history) {
@@ -296,12 +286,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     const int32_t counter = board.game_counter;
     if (ply > 0) {
         if (drawn_in_tree(key, counter)) {
-            // The move that completes the fifty moves may mate, and a mate stands.
-            if (checkers && fifty_clock(counter) >= FIFTY_MOVE_PLIES) {
-                gen_legal_moves(ply, checkers, side);
-                if (ply_move_count[ply] == 0) return ply - MATE_SCORE;
-            }
-            return 0;
+            return drawn_score(side, ply, checkers, counter);
         }
         // No line from here can mate sooner than a mate already found nearer the root.
         if (alpha < ply - MATE_SCORE) alpha = ply - MATE_SCORE;

@@ -5,6 +5,7 @@
 #include "board/attacks.h"
 #include "board/tables.h"
 #include "board/types.h"
+#include "movegen/legal.h"
 #include "search/control.h"
 
 // The clock is read once per CLOCK_MASK + 1 nodes, a millisecond or less of search, so a
@@ -55,4 +56,26 @@ inline bool drawn_in_tree(uint64_t key, int32_t counter) {
     // after one.
     if (board.piece_sets[PAWN] | board.piece_sets[ROOK] | board.piece_sets[QUEEN]) return false;
     return count_bits(board.side_sets[WHITE]) <= 2 && count_bits(board.side_sets[BLACK]) <= 2;
+}
+
+// The score of a position drawn in the tree (drawn_in_tree said so) for side at ply,
+// whose checkers are given: a draw, unless the move that completed the fifty moves
+// mated, for a mate stands.
+inline int drawn_score(Side side, int ply, Bitboard checkers, int32_t counter) {
+    if (checkers && fifty_clock(counter) >= FIFTY_MOVE_PLIES) {
+        gen_legal_moves(ply, checkers, side);
+        if (ply_move_count[ply] == 0) return ply - MATE_SCORE;
+    }
+    return 0;
+}
+
+// Makes move, followed by the child's line, the principal variation from ply in the
+// triangular table.
+inline void record_line(int ply, Move move) {
+    Move* row = search.pv_moves[ply];
+    const Move* child_row = search.pv_moves[ply + 1];
+    const int end = search.pv_length[ply + 1];
+    row[ply] = move;
+    for (int j = ply + 1; j < end; j++) row[j] = child_row[j];
+    search.pv_length[ply] = end;
 }

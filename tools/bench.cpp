@@ -12,6 +12,7 @@
 #include "board/tables.h"
 #include "movegen/notation.h"
 #include "search/control.h"
+#include "search/root.h"
 #include "search/selective.h"
 #include "shell/settings.h"
 #include "shell/driver.h"
@@ -58,8 +59,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Every position starts from the same state, so each one's count stands on its own.
-        clear_search_state();
-        clear_selective_state();
+        clear_style_state();
         const Side side = board.side_to_move;
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 

@@ -22,6 +22,7 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "search/control.h"
+#include "search/root.h"
 #include "search/selective.h"
 #include "shell/settings.h"
 #include "shell/driver.h"
@@ -71,8 +72,7 @@ int usage(const char* name) {
 // position on the board (its tables emptied first): the last depth the thinking output
 // would show.
 void print_depth_reached(const char* fen, int64_t reach_ms) {
-    clear_search_state();
-    clear_selective_state();
+    clear_style_state();
     const Side side = board.side_to_move;
     const Bitboard checkers = king_checkers(board.king_square[side], side);
     const auto start = std::chrono::steady_clock::now();
@@ -140,8 +140,7 @@ int main(int argc, char** argv) {
         }
         Result& r = results[count++];
         std::snprintf(r.fen, sizeof r.fen, "%s", line);
-        clear_search_state();
-        clear_selective_state();
+        clear_style_state();
         const Side side = board.side_to_move;
         const Bitboard checkers = king_checkers(board.king_square[side], side);
 

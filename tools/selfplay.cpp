@@ -24,6 +24,7 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "search/quiescence.h"
+#include "search/root.h"
 #include "search/selective.h"
 #include "shell/driver.h"
 #include "shell/limits.h"
@@ -141,8 +142,7 @@ double result_of_code(int code) {
 double play_game(const char* opening, int random_plies, uint64_t nodes) {
     if (setup_position(opening) < 0) return -1;
     start_game_record(opening);
-    clear_search_state();
-    clear_selective_state();
+    clear_style_state();
     sample_count = 0;
     if (!play_random_plies(random_plies)) return -1;
     const int first_ply = game_ply(board.game_counter);
