@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "search/control.h"
 #include "shell/driver.h"
+#include "shell/strength.h"
 #include "shell/time_policy.h"
 
 namespace {
@@ -83,6 +84,14 @@ OptionResult set_ponder(const char* value, char* message, size_t size) {
 
 OptionResult set_own_book(const char* value, char* message, size_t size) {
     return set_check("OwnBook", &settings.own_book, value, message, size);
+}
+
+OptionResult set_limit_strength(const char* value, char* message, size_t size) {
+    return set_check("UCI_LimitStrength", &settings.limit_strength, value, message, size);
+}
+
+OptionResult set_elo(const char* value, char* message, size_t size) {
+    return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
 }
 
 OptionResult set_book_file(const char* value, char* message, size_t size) {
@@ -160,6 +169,8 @@ EngineSettings default_settings() {
     s.hash_mib = DEFAULT_HASH_MIB;
     s.move_overhead_ms = (int)DEFAULT_MOVE_OVERHEAD_MS;
     s.multi_pv = 1;
+    s.limit_strength = false;
+    s.elo = STRENGTH_DEFAULT_ELO;
     return s;
 }
 
@@ -171,6 +182,9 @@ const EngineOption engine_options[] = {
     {"MultiPV", OPTION_SPIN, "1", 1, MAX_MULTI_PV, nullptr, true, set_multi_pv},
     {"Move Overhead", OPTION_SPIN, "30", 0, LARGEST_MOVE_OVERHEAD_MS, nullptr, true,
      set_move_overhead},
+    {"UCI_LimitStrength", OPTION_CHECK, "false", 0, 0, nullptr, true, set_limit_strength},
+    {"UCI_Elo", OPTION_SPIN, STRENGTH_DEFAULT_ELO_TEXT, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, nullptr,
+     true, set_elo},
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
