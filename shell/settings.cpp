@@ -86,10 +86,6 @@ OptionResult set_own_book(const char* value, char* message, size_t size) {
     return set_check("OwnBook", &settings.own_book, value, message, size);
 }
 
-OptionResult set_limit_strength(const char* value, char* message, size_t size) {
-    return set_check("UCI_LimitStrength", &settings.limit_strength, value, message, size);
-}
-
 OptionResult set_elo(const char* value, char* message, size_t size) {
     return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
 }
@@ -126,6 +122,24 @@ OptionResult set_style(const char* value, char* message, size_t size) {
     }
     snprintf(message, size, "Search takes classic or selective, not \"%s\"", value);
     return OPTION_REFUSED;
+}
+
+// The style chosen before the strength limit took the selective one, to go back to.
+SearchStyle style_before_limit = STYLE_CLASSIC;
+
+// The levels were measured in the selective style, the stronger one, so that they reach
+// high: the limit plays in it, and turning the limit off gives back the style before.
+OptionResult set_limit_strength(const char* value, char* message, size_t size) {
+    bool on;
+    if (set_check("UCI_LimitStrength", &on, value, message, size) != OPTION_SET)
+        return OPTION_REFUSED;
+    if (on == settings.limit_strength) return OPTION_SET;
+    const SearchStyle before = settings.style;
+    const SearchStyle style = on ? STRENGTH_STYLE : style_before_limit;
+    if (set_style(kStyleNames[style], message, size) != OPTION_SET) return OPTION_REFUSED;
+    if (on) style_before_limit = before;
+    settings.limit_strength = on;
+    return OPTION_SET;
 }
 
 }  // namespace

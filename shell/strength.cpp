@@ -19,10 +19,9 @@ struct StrengthAnchor {
 // anchors the budget grows by the same factor per Elo point and the margin shrinks in
 // proportion; the two weakest anchors' step goes on below them.
 const StrengthAnchor kAnchors[] = {
-    {1500, 2000, 80},
-    {1800, 8000, 50},
-    {2100, 40000, 25},
-    {2400, 200000, 10},
+    {1500, 7000, 60},
+    {1800, 40000, 30},
+    {2100, 300000, 10},
 };
 constexpr int kAnchorCount = (int)(sizeof kAnchors / sizeof kAnchors[0]);
 

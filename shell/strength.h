@@ -5,14 +5,18 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/root.h"
 #include "shell/limits.h"
 
 // The levels UCI_Elo offers. The ones from 1500 up were measured; those below the lowest
 // measured one follow the step its budget makes between the engine's own levels.
 constexpr int STRENGTH_MIN_ELO = 1000;
-constexpr int STRENGTH_MAX_ELO = 2400;
+constexpr int STRENGTH_MAX_ELO = 2100;
 constexpr int STRENGTH_DEFAULT_ELO = 1500;
 constexpr const char* STRENGTH_DEFAULT_ELO_TEXT = "1500";  // the same, as options print it
+
+// The style the levels were measured in, which the limit plays (the stronger one).
+constexpr SearchStyle STRENGTH_STYLE = STYLE_SELECTIVE;
 
 // Root lines a limited level searches, to have weaker moves to choose from.
 constexpr int STRENGTH_LINES = 4;

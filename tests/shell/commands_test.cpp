@@ -26,6 +26,8 @@ const char* const kFeature2 =
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
+    "feature option=\"UCI_LimitStrength -check 0\"\n"
+    "feature option=\"UCI_Elo -spin 1500 1000 2100\"\n"
     "feature option=\"OwnBook -check 1\"\n"
     "feature option=\"BookFile -string quorvanebook.pgn\"\n"
     "feature option=\"Search -combo *classic /// selective\"\n"
@@ -138,7 +140,8 @@ const CommandCase kCommandCases[] = {
     {"black\n", LINE_DONE, "", {WHITE, 32, 30000, 7, 3, 2, 2}, BLACK},
     // Sent by clients whether offered or not: taken without an error line.
     {"cores 4\n", LINE_DONE, "", kBefore, WHITE},
-    {"memory 64\n", LINE_DONE, "# Hash 64 MiB: the classic style's tables take 49152 KiB\n", kBefore, WHITE},
+    {"memory 64\n", LINE_DONE, "# Hash 64 MiB: the classic style's tables take 49152 KiB\n",
+     kBefore, WHITE},
     {"egtpath syzygy /tmp\n", LINE_DONE, "", kBefore, WHITE},
     {"nps 1000\n", LINE_DONE, "", kBefore, WHITE},
     {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\n", LINE_DONE, "", kBefore, BLACK},
