@@ -17,11 +17,12 @@ struct StrengthAnchor {
 // Anchor levels, weakest first. A weaker level both searches less (its eye for tactics)
 // and may play a move up to its margin worse than its best (its judgement). Between two
 // anchors the budget grows by the same factor per Elo point and the margin shrinks in
-// proportion; the two weakest anchors' step goes on below them.
+// proportion; the two weakest anchors' step goes on below them. Each anchor's budget and
+// margin were set by matches until its level played as strong as its name says.
 const StrengthAnchor kAnchors[] = {
-    {1500, 7000, 60},
-    {1800, 40000, 30},
-    {2100, 300000, 10},
+    {1500, 12000, 50},
+    {1800, 60000, 25},
+    {2000, 1500000, 0},
 };
 constexpr int kAnchorCount = (int)(sizeof kAnchors / sizeof kAnchors[0]);
 

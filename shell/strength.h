@@ -11,7 +11,7 @@
 // The levels UCI_Elo offers. The ones from 1500 up were measured; those below the lowest
 // measured one follow the step its budget makes between the engine's own levels.
 constexpr int STRENGTH_MIN_ELO = 1000;
-constexpr int STRENGTH_MAX_ELO = 2100;
+constexpr int STRENGTH_MAX_ELO = 2000;
 constexpr int STRENGTH_DEFAULT_ELO = 1500;
 constexpr const char* STRENGTH_DEFAULT_ELO_TEXT = "1500";  // the same, as options print it
 
@@ -30,8 +30,9 @@ struct StrengthPlan {
 // The plan for `elo` (clamped to the levels offered).
 StrengthPlan strength_plan(int elo);
 
-// Whether the limit applies to a computation with these limits for this purpose: it is on,
-// and the computation is a game move (its own or a ponder search), not an analysis.
+// Whether the limit applies to a computation with these limits: it is on, and the
+// computation is a game move (its own or a ponder search), neither an analysis (the
+// caller says so) nor a search without end.
 bool strength_applies(const SearchLimits& limits, bool analysis);
 
 // Limits the computation to the level's budget and lines: the smaller of the two node

@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
 NODES = re.compile(r"^info depth \d+ .* nodes (\d+) ")
-LOWEST, HIGHEST = 1000, 2100
+LOWEST, HIGHEST = 1000, 2000
 
 # A position, the legal moves in it and the ones every level must find.
 POSITIONS = [
