@@ -17,9 +17,14 @@ struct StrengthAnchor {
 // Anchor levels, weakest first. A weaker level both searches less (its eye for tactics)
 // and may play a move up to its margin worse than its best (its judgement). Between two
 // anchors the budget grows by the same factor per Elo point and the margin shrinks in
-// proportion; the two weakest anchors' step goes on below them. Each anchor's budget and
-// margin were set by matches until its level played as strong as its name says.
+// proportion. Each anchor from 1500 up had its budget and margin set by matches until its
+// level played as strong as its name says. The reference limits itself no lower than
+// 1350, so the weakest anchor is an extrapolation: from 1500 to 1800 the plan gained 414
+// measured Elo for 300 named, and the plan for 1000 lies that much further down the same
+// line (at 1500 - 447 * 300 / 414, where 447 is what 1000 lies below 1500's measured
+// 1447).
 const StrengthAnchor kAnchors[] = {
+    {1000, 2100, 77},
     {1500, 12000, 50},
     {1800, 60000, 25},
     {2000, 1500000, 0},

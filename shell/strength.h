@@ -8,8 +8,8 @@
 #include "search/root.h"
 #include "shell/limits.h"
 
-// The levels UCI_Elo offers. The ones from 1500 up were measured; those below the lowest
-// measured one follow the step its budget makes between the engine's own levels.
+// The levels UCI_Elo offers. The ones from 1500 up were measured; those below follow the
+// step measured between the engine's own levels 1500 and 1800.
 constexpr int STRENGTH_MIN_ELO = 1000;
 constexpr int STRENGTH_MAX_ELO = 2000;
 constexpr int STRENGTH_DEFAULT_ELO = 1500;
