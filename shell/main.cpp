@@ -37,8 +37,9 @@ static void print_usage() {
         "Other arguments are ignored.\n"
         "\n"
         "Strength: the options UCI_LimitStrength and UCI_Elo (%d to %d, on the scale of\n"
-        "Stockfish's own UCI_Elo) play game moves at that level, in the selective style,\n"
-        "on a node budget and with a chance of one of the other good moves.\n"
+        "Stockfish's own UCI_Elo; measured from 1500 up, extrapolated below) play game\n"
+        "moves at that level, in the selective style, on a node budget per move and with\n"
+        "a chance of one of the other good moves.\n"
         "\n"
         "Opening book: the first of these that opens:\n"
         "  %s in the working directory\n",
