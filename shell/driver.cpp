@@ -12,6 +12,7 @@
 #include "search/control.h"
 #include "search/root.h"
 #include "shell/settings.h"
+#include "shell/strength.h"
 #include "shell/time_policy.h"
 
 SearchPurpose search_purpose = SEARCH_IDLE;
@@ -129,6 +130,34 @@ void search_further_lines(int d, int lines, Bitboard checkers) {
     for (int i = 0; i < root_lines[0].length; i++) search.pv_moves[0][i] = root_lines[0].moves[i];
 }
 
+// Root lines the front end is shown: those it asked for, though a strength limit
+// searches more.
+int shown_lines = 1;
+
+// The first lines of the last iteration that searched every line it was to search, for
+// the strength limit to choose among: an iteration stopped part way has fewer.
+RootLine whole_lines[STRENGTH_LINES];
+int whole_line_count;
+
+void keep_whole_lines(int lines) {
+    const int wanted = lines < line_move_count ? lines : line_move_count;
+    if (root_line_count < wanted) return;
+    whole_line_count = root_line_count < STRENGTH_LINES ? root_line_count : STRENGTH_LINES;
+    for (int i = 0; i < whole_line_count; i++) whole_lines[i] = root_lines[i];
+}
+
+// The move the strength limit plays, and the reply its line expects; false when no
+// iteration searched all its lines (the search's own move stands then).
+bool strength_move(Move* move, Move* reply) {
+    if (whole_line_count == 0) return false;
+    int scores[STRENGTH_LINES];
+    for (int i = 0; i < whole_line_count; i++) scores[i] = whole_lines[i].score;
+    const RootLine& line = whole_lines[choose_strength_line(scores, whole_line_count)];
+    *move = line.moves[0];
+    *reply = line.length > 1 ? line.moves[1] : NO_MOVE;
+    return true;
+}
+
 }  // namespace
 
 int depth_limit_of(const SearchLimits& limits) {
@@ -142,6 +171,8 @@ void start_computation(const SearchLimits& limits) {
     last_elapsed_ms = 0;
     last_line_length = 0;
     current_limits = limits;
+    shown_lines = limits.multi_pv > 1 ? limits.multi_pv : 1;
+    whole_line_count = 0;
     search.node_limit = limits.nodes;
     apply_time_budget(limits);
     srand((unsigned)(search.search_start_ms & 0xffffffffu));
@@ -177,6 +208,8 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         if (search.pv_length[0] > 0) {
             if (lines > 1) {
                 search_further_lines(d, lines, checkers);
+                keep_whole_lines(lines);
+                if (root_line_count > shown_lines) root_line_count = shown_lines;
             } else {
                 copy_root_line(root_lines[0], score);
                 root_line_count = 1;
@@ -212,9 +245,13 @@ void think(const SearchLimits& limits, SearchPurpose purpose) {
 
     search_purpose = purpose;
     note_computation();
-    start_computation(limits);
+    const bool limited = strength_applies(limits, purpose == SEARCH_ANALYSIS);
+    SearchLimits own = limits;
+    if (limited) limit_to_strength(own);
+    start_computation(own);
+    shown_lines = limits.multi_pv > 1 ? limits.multi_pv : 1;
     const Move book_move = limits.use_book && book_active ? choose_book_move() : NO_MOVE;
-    if (book_move == NO_MOVE) run_iterations(depth_limit_of(limits), checkers);
+    if (book_move == NO_MOVE) run_iterations(depth_limit_of(own), checkers);
     search_purpose = SEARCH_IDLE;
     search.node_limit = 0;
 
@@ -223,6 +260,7 @@ void think(const SearchLimits& limits, SearchPurpose purpose) {
     if (book_move == NO_MOVE) {
         move = allowed_move(search.pv_moves[0][0]);
         if (last_line_length > 1 && last_line[0] == move) reply = last_line[1];
+        if (limited) strength_move(&move, &reply);
     }
     search.root_move_filter_count = 0;
     if (engine_callbacks.best_move) engine_callbacks.best_move(move, reply, book_move != NO_MOVE);

@@ -13,6 +13,7 @@
 #include "shell/game.h"
 #include "shell/identity.h"
 #include "shell/settings.h"
+#include "shell/strength.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
 
@@ -37,9 +38,14 @@ static void print_usage() {
         "  --version        the engine's name and version\n"
         "Other arguments are ignored.\n"
         "\n"
+        "Strength: the options UCI_LimitStrength and UCI_Elo (%d to %d, on the scale of\n"
+        "Stockfish's own UCI_Elo; measured from 1500 up, extrapolated below) play game\n"
+        "moves at that level, in the selective style, on a node budget per move and with\n"
+        "a chance of one of the other good moves.\n"
+        "\n"
         "Opening book: the first of these that opens:\n"
         "  %s in the working directory\n",
-        BOOK_FILE);
+        STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, BOOK_FILE);
     const char* beside = executable_book_file();
     if (beside) printf("  %s (installed beside this program)\n", beside);
     if (installed_book_file && !(beside && strcmp(beside, installed_book_file) == 0))

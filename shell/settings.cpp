@@ -10,6 +10,7 @@
 #include "eval/tuned.h"
 #include "search/control.h"
 #include "shell/driver.h"
+#include "shell/strength.h"
 #include "shell/time_policy.h"
 
 namespace {
@@ -86,6 +87,10 @@ OptionResult set_own_book(const char* value, char* message, size_t size) {
     return set_check("OwnBook", &settings.own_book, value, message, size);
 }
 
+OptionResult set_elo(const char* value, char* message, size_t size) {
+    return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
+}
+
 OptionResult set_book_file(const char* value, char* message, size_t size) {
     if (strcmp(value, "<empty>") == 0) value = "";
     if (strlen(value) >= sizeof book_file_name) {
@@ -136,6 +141,24 @@ OptionResult set_style(const char* value, char* message, size_t size) {
     return OPTION_REFUSED;
 }
 
+// The style chosen before the strength limit took the selective one, to go back to.
+SearchStyle style_before_limit = STYLE_CLASSIC;
+
+// The levels were measured in the selective style, the stronger one, so that they reach
+// high: the limit plays in it, and turning the limit off gives back the style before.
+OptionResult set_limit_strength(const char* value, char* message, size_t size) {
+    bool on;
+    if (set_check("UCI_LimitStrength", &on, value, message, size) != OPTION_SET)
+        return OPTION_REFUSED;
+    if (on == settings.limit_strength) return OPTION_SET;
+    const SearchStyle before = settings.style;
+    const SearchStyle style = on ? STRENGTH_STYLE : style_before_limit;
+    if (set_style(kStyleNames[style], message, size) != OPTION_SET) return OPTION_REFUSED;
+    if (on) style_before_limit = before;
+    settings.limit_strength = on;
+    return OPTION_SET;
+}
+
 }  // namespace
 
 EngineSettings settings = default_settings();
@@ -178,6 +201,8 @@ EngineSettings default_settings() {
     s.hash_mib = DEFAULT_HASH_MIB;
     s.move_overhead_ms = (int)DEFAULT_MOVE_OVERHEAD_MS;
     s.multi_pv = 1;
+    s.limit_strength = false;
+    s.elo = STRENGTH_DEFAULT_ELO;
     return s;
 }
 
@@ -189,6 +214,9 @@ const EngineOption engine_options[] = {
     {"MultiPV", OPTION_SPIN, "1", 1, MAX_MULTI_PV, nullptr, true, set_multi_pv},
     {"Move Overhead", OPTION_SPIN, "30", 0, LARGEST_MOVE_OVERHEAD_MS, nullptr, true,
      set_move_overhead},
+    {"UCI_LimitStrength", OPTION_CHECK, "false", 0, 0, nullptr, true, set_limit_strength},
+    {"UCI_Elo", OPTION_SPIN, STRENGTH_DEFAULT_ELO_TEXT, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, nullptr,
+     true, set_elo},
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},

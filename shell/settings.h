@@ -15,6 +15,8 @@ struct EngineSettings {
     int hash_mib;          // the tables' size asked for, MiB (see size_tables_now)
     int move_overhead_ms;  // kept back from the clock on every move for the interface
     int multi_pv;          // root lines each iteration reports, the best first
+    bool limit_strength;   // play game moves at the level elo names (see shell/strength.h)
+    int elo;               // the level, from STRENGTH_MIN_ELO to STRENGTH_MAX_ELO
 };
 
 // Whether the tables hold work of the game being played: set by the first computation

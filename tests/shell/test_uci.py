@@ -39,6 +39,8 @@ IDENTITY = [
     "option name Threads type spin default 1 min 1 max 1",
     "option name MultiPV type spin default 1 min 1 max 64",
     "option name Move Overhead type spin default 30 min 0 max 5000",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1500 min 1000 max 2000",
     "option name Ponder type check default false",
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
