@@ -141,20 +141,27 @@ OptionResult set_style(const char* value, char* message, size_t size) {
     return OPTION_REFUSED;
 }
 
-// The style chosen before the strength limit took the selective one, to go back to.
+// The style and evaluation chosen before the strength limit took its own, to go back to.
 SearchStyle style_before_limit = STYLE_CLASSIC;
+bool tuned_eval_before_limit = true;
 
 // The levels were measured in the selective style, the stronger one, so that they reach
-// high: the limit plays in it, and turning the limit off gives back the style before.
+// high, with the described evaluation: the limit plays with both, and turning the limit
+// off gives back the style and evaluation before.
 OptionResult set_limit_strength(const char* value, char* message, size_t size) {
     bool on;
     if (set_check("UCI_LimitStrength", &on, value, message, size) != OPTION_SET)
         return OPTION_REFUSED;
     if (on == settings.limit_strength) return OPTION_SET;
     const SearchStyle before = settings.style;
+    const bool tuned_before = settings.tuned_eval;
     const SearchStyle style = on ? STRENGTH_STYLE : style_before_limit;
     if (set_style(kStyleNames[style], message, size) != OPTION_SET) return OPTION_REFUSED;
-    if (on) style_before_limit = before;
+    set_eval(kEvalNames[on ? 0 : (tuned_eval_before_limit ? 1 : 0)], message, size);
+    if (on) {
+        style_before_limit = before;
+        tuned_eval_before_limit = tuned_before;
+    }
     settings.limit_strength = on;
     return OPTION_SET;
 }
