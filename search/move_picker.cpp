@@ -116,6 +116,7 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
     p.next = 0;
     p.quiet_begin = 0;
     p.stage = table_move != NO_MOVE ? STAGE_TABLE_MOVE : STAGE_GENERATE;
+    p.move_stage = p.stage;
     p.bad_count = 0;
     p.table_move = table_move;
     p.killers[0] = killer_moves[ply][0];
@@ -131,6 +132,7 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
 
 Move next_move(MovePicker& p) {
     for (;;) {
+        p.move_stage = p.stage;
         switch (p.stage) {
             case STAGE_TABLE_MOVE:
                 p.stage = STAGE_GENERATE;
