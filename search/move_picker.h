@@ -36,7 +36,9 @@ struct MovePicker {
     Bitboard checkers;
     int ply;
     Side side;
-    bool skip_quiets;  // set by the search when the remaining quiet moves are pruned
+    // Set by the search when the remaining quiet moves that give no check are pruned: the
+    // picker hands out only the quiet checks (and castling) from then on.
+    bool skip_quiets;
 };
 
 // Starts the picker of a node of side at ply; the table move (already checked to fit the

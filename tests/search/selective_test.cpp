@@ -91,6 +91,28 @@ TEST(SelectiveSearch, FindsMatesWithExactScores) {
     }
 }
 
+// The mate in 3 again, after searches of other positions have filled the killers and the
+// history: a quiet check that mates must never wait behind the quiet moves the search
+// prunes.
+TEST(SelectiveSearch, FindsTheMateAfterSearchingOtherPositions) {
+    const char* const before[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        "r3k2r/ppp2ppp/2n1bn2/8/8/2N1BN2/PPP2PPP/R3K2R w KQkq - 0 1",
+    };
+    for (int searched = 0; searched <= 3; searched++) {
+        fresh_selective();
+        for (int i = 0; i < searched; i++) {
+            ASSERT_GE(setup_position(before[i]), 0);
+            start_search_counters();
+            iterate_selective(9);
+        }
+        ASSERT_GE(setup_position(kMateCases[2].fen), 0);
+        start_search_counters();
+        EXPECT_EQ(iterate_selective(9), MATE_SCORE - 5) << searched << " positions before";
+    }
+}
+
 struct DrawCase {
     const char* fen;
     const char* idea;
