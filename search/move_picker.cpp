@@ -164,7 +164,7 @@ Move next_move(MovePicker& p) {
                     // exchange on the square loses material.
                     if (move_promotion(m) == NONE &&
                         piece_value[move_piece(m)] > piece_value[move_captured(m)] &&
-                        exchange_loses(m)) {
+                        exchange_loses(m, KING_RECAPTURES_LAST)) {
                         bad_captures[p.ply][p.bad_count++] = m;
                         continue;
                     }

@@ -208,7 +208,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
             // Even winning the victim for nothing leaves the node below alpha.
             if (static_score + piece_value[move_captured(move)] + DELTA_MARGIN <= alpha) continue;
             if (piece_value[move_piece(move)] > piece_value[move_captured(move)] &&
-                exchange_loses(move))
+                exchange_loses(move, KING_RECAPTURES_LAST))
                 continue;
         }
         make_move(side, move);
