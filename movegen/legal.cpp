@@ -10,28 +10,118 @@
 
 namespace {
 
-// Castling for the rook just listed: the king's path must be empty (the rook's rank
-// attacks reaching the square next to the king prove it) and the two squares the king
-// crosses and lands on unattacked. The king's own square needs no test: a side in check
-// never comes here. The knight's square on the long side may be attacked, only empty.
+// Whether the king of side on its home square may castle with the rook on the corner
+// `rook` (three files to its right, or four to its left): the king's path must be empty
+// (the rook's rank attacks reaching the square next to the king prove it) and the two
+// squares the king crosses and lands on unattacked. The king's own square needs no test:
+// a side in check never castles. The knight's square on the long side may be attacked,
+// only empty.
+inline bool castling_path_free(Side side, Square home, Square rook, Bitboard occ) {
+    const Square cross = rook > home ? home + 1 : home - 1;
+    const Square land = rook > home ? home + 2 : home - 2;
+    return (rank_attacks(rook, occ) & square_bit[cross]) && !(occ & square_bit[cross]) &&
+           !square_attacked(cross, side) && !square_attacked(land, side);
+}
+
+inline Square king_home(Side side) { return side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK; }
+
+// Castling for the rook just listed.
 inline void add_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
-    const Square home = side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK;
-    const Square short_corner = home + 3, long_corner = home - 4;
-    if ((rights & castle_short_right(side)) && rook == short_corner) {
-        const Square f = home + 1, g = home + 2;
-        if ((rank_attacks(rook, occ) & square_bit[f]) && !(occ & square_bit[f]) &&
-            !square_attacked(f, side) && !square_attacked(g, side))
-            *out++ = with_to(move_base(home, KING, side), g);
-    }
-    if ((rights & castle_long_right(side)) && rook == long_corner) {
-        const Square d = home - 1, c = home - 2;
-        if ((rank_attacks(rook, occ) & square_bit[d]) && !(occ & square_bit[d]) &&
-            !square_attacked(d, side) && !square_attacked(c, side))
-            *out++ = with_to(move_base(home, KING, side), c);
+    const Square home = king_home(side);
+    if ((rights & castle_short_right(side)) && rook == home + 3 &&
+        castling_path_free(side, home, rook, occ))
+        *out++ = with_to(move_base(home, KING, side), home + 2);
+    if ((rights & castle_long_right(side)) && rook == home - 4 &&
+        castling_path_free(side, home, rook, occ))
+        *out++ = with_to(move_base(home, KING, side), home - 2);
+}
+
+// Whether the castling of side's king to `to` is legal: the right, the king on its home
+// square and out of check, its own rook on the corner, and the path as above.
+bool castling_legal(Side side, Square from, Square to, Bitboard checkers, Bitboard occ) {
+    const Square home = king_home(side);
+    if (from != home || checkers) return false;
+    const bool short_side = to == home + 2;
+    if (!short_side && to != home - 2) return false;
+    const int right = short_side ? castle_short_right(side) : castle_long_right(side);
+    const Square rook = short_side ? home + 3 : home - 4;
+    if (!(board.castle_ep_flags & right)) return false;
+    if (!(board.side_sets[side] & board.piece_sets[ROOK] & square_bit[rook])) return false;
+    return castling_path_free(side, home, rook, occ);
+}
+
+// Whether the piece's move from `from` to `to` (a capture when `capture`) follows the way
+// the piece moves over occupancy occ; castling is judged apart.
+bool piece_reaches(PieceKind piece, Side side, Square from, Square to, bool capture, Bitboard occ) {
+    const Bitboard to_bit = square_bit[to];
+    switch (piece) {
+        case PAWN: {
+            if (capture) return (pawn_capture_mask[0][side][from] & to_bit) != 0;
+            const int step = side == WHITE ? 8 : -8;
+            if (to == from + step) return true;
+            const int start_rank = side == WHITE ? 1 : 6;
+            return to == from + 2 * step && rank_of(from) == start_rank &&
+                   !(occ & square_bit[from + step]);
+        }
+        case KNIGHT: return (knight_attacks[from] & to_bit) != 0;
+        case BISHOP: return (bishop_attacks(from, occ) & to_bit) != 0;
+        case ROOK: return (rook_attacks(from, occ) & to_bit) != 0;
+        case QUEEN: return (queen_attacks(from, occ) & to_bit) != 0;
+        case KING: return (king_attacks[from] & to_bit) != 0;
+        default: return false;
     }
 }
 
 }  // namespace
+
+bool move_is_legal(Move move, Side side, Bitboard checkers) {
+    if (move == NO_MOVE || move_side(move) != side) return false;
+    const Square from = move_from(move), to = move_to(move);
+    const PieceKind piece = move_piece(move), victim = move_captured(move);
+    const PieceKind promotion = move_promotion(move);
+    if (piece == NONE || piece == EN_PASSANT) return false;
+    const Bitboard* p = board.piece_sets;
+    const Bitboard own = board.side_sets[side], opp = board.side_sets[side ^ 1];
+    const Bitboard occ = own | opp;
+    const Bitboard from_bit = square_bit[from], to_bit = square_bit[to];
+    if (!(own & p[piece] & from_bit) || (own & to_bit)) return false;
+
+    // What the move takes, and from which square.
+    Bitboard taken = 0;
+    if (victim == EN_PASSANT) {
+        const Square ep = ep_square(board.castle_ep_flags);
+        if (piece != PAWN || ep == 0 || ep != to) return false;
+        taken = square_bit[to ^ 8];
+        if (!(opp & p[PAWN] & taken)) return false;
+    } else if (victim == NONE) {
+        if (opp & to_bit) return false;
+    } else {
+        if (victim == KING || !(opp & p[victim] & to_bit)) return false;
+        taken = to_bit;
+    }
+
+    const bool last_rank = piece == PAWN && rank_of(to) == (side == WHITE ? 7 : 0);
+    if (promotion != NONE) {
+        if (!last_rank || promotion == PAWN || promotion == KING || promotion == EN_PASSANT)
+            return false;
+    } else if (last_rank) {
+        return false;
+    }
+
+    if (piece == KING && !(king_attacks[from] & to_bit))
+        return victim == NONE && castling_legal(side, from, to, checkers, occ);
+    if (!piece_reaches(piece, side, from, to, victim != NONE, occ)) return false;
+
+    // The board after the move: is any enemy piece still, or now, attacking the king?
+    const Square king = piece == KING ? to : board.king_square[side];
+    const Bitboard after = (occ ^ from_bit ^ taken) | to_bit;
+    const Bitboard enemy = opp & ~taken;
+    return !(((rook_attacks(king, after) & (p[ROOK] | p[QUEEN])) |
+              (bishop_attacks(king, after) & (p[BISHOP] | p[QUEEN])) |
+              (knight_attacks[king] & p[KNIGHT]) | (king_attacks[king] & p[KING]) |
+              (pawn_capture_mask[0][side][king] & p[PAWN])) &
+             enemy);
+}
 
 int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     Move* list = ply_moves[ply];

@@ -8,3 +8,12 @@
 // pinned pawns, knights, rooks each followed by the castling it enables, bishops, queens,
 // pinned sliders.
 int gen_legal_moves(int ply, Bitboard checkers, Side side);
+
+// Whether `move`, any value at all, is a legal move of side (whose checkers are given) on
+// the board: exactly when gen_legal_moves would list it. Its fields must name its piece on
+// its square, the piece taken (or the en-passant marker on the en-passant square), a
+// promotion only onto the last rank; a slider's path must be empty, a pawn's push or
+// capture and a castling must be allowed as the generator allows them, and the own king
+// must not stand attacked afterwards (pins, checks, en passant along the rank). For a
+// move read from a table that another position may have written.
+bool move_is_legal(Move move, Side side, Bitboard checkers);
