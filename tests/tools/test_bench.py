@@ -17,7 +17,7 @@ BENCH_NODES = 810704
 # The selective style, at a depth where its pruning and reductions all take part, with
 # its default (tuned) evaluation and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 267059
+SELECTIVE_BENCH_NODES = 261689
 SELECTIVE_DESCRIBED_BENCH_NODES = 321631
 
 
