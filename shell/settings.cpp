@@ -262,8 +262,8 @@ const EngineOption engine_options[] = {
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
 const char* advertised_default(const EngineOption& o) {
-    if (o.set == set_style) return style_default;
-    if (o.set == set_eval) return eval_default;
+    if (o.set == set_style_option) return style_default;
+    if (o.set == set_eval_option) return eval_default;
     return o.default_value;
 }
 
