@@ -247,6 +247,56 @@ TEST(SelectiveSearch, FurtherLinesLeaveTheRootEntryToTheFirst) {
     search.root_move_filter_count = 0;
 }
 
+// The last line of an iteration that reports every root move has one move left: its
+// reply position, searched as the line's principal variation with a table move of its
+// own from the iteration before, stands in the table at the iteration's depth less one.
+TEST(SelectiveSearch, TheLastLineIsSearchedToTheIterationsDepth) {
+    const char* const fens[] = {
+        "8/8/3k4/3p4/3P4/3K4/8/8 w - - 0 1",
+        "8/5pk1/6p1/8/8/6P1/5PK1/8 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        ASSERT_GE(setup_position(fen), 0) << fen;
+        fresh_selective();
+        const Side side = board.side_to_move;
+        gen_legal_moves(0, 0, side);
+        Move root_moves[MOVES_PER_PLY];
+        const int root_count = ply_move_count[0];
+        for (int i = 0; i < root_count; i++) root_moves[i] = ply_moves[0][i];
+        int score = 0;
+        for (int d = 1; d <= 8; d++) {
+            search.iteration_depth = d;
+            search.root_move_filter_count = 0;
+            score = search.iteration_score[d] = selective_iteration(side, d, 0, score);
+            Move found[MOVES_PER_PLY] = {search.pv_moves[0][0]};
+            for (int k = 1; k < root_count; k++) {
+                search.root_move_filter_count = 0;
+                for (int i = 0; i < root_count; i++) {
+                    bool taken = false;
+                    for (int j = 0; j < k; j++) taken |= root_moves[i] == found[j];
+                    if (!taken)
+                        search.root_move_filter[search.root_move_filter_count++] = root_moves[i];
+                }
+                search_root_line(STYLE_SELECTIVE, side, d, 0, 0);
+                ASSERT_GT(search.pv_length[0], 0) << fen;
+                found[k] = search.pv_moves[0][0];
+            }
+            const Move last = found[root_count - 1];
+            const MoveUndo undo = undo_record();
+            make_move(side, last);
+            const uint64_t reply_key = history_key(side ^ 1);
+            const int extension = move_checkers(side, last) ? 1 : 0;
+            take_back_move(side, last, undo);
+            TableHit hit{};
+            ASSERT_TRUE(probe_selective_table(reply_key, 1, hit)) << fen << " depth " << d;
+            if (d >= 2) {
+                EXPECT_EQ(hit.depth, d - 1 + extension) << fen << " depth " << d;
+            }
+        }
+    }
+    search.root_move_filter_count = 0;
+}
+
 // No capture to make and not in check: the capture search can only stand pat.
 const char* const kQuietPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
