@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "board/fen.h"
 #include "board/tables.h"
 #include "book/book.h"
@@ -46,13 +48,22 @@ static void print_usage() {
         "Opening book: the first of these that opens:\n"
         "  %s in the working directory\n",
         STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, BOOK_FILE);
-    const char* beside = executable_book_file();
-    if (beside) printf("  %s (installed beside this program)\n", beside);
-    if (installed_book_file && !(beside && strcmp(beside, installed_book_file) == 0))
-        printf("  %s (the configured install)\n", installed_book_file);
-    if (beside || installed_book_file)
-        printf("The installed places are skipped when %s is set.\nNo book found is no error.\n",
-               NO_INSTALLED_BOOK_VARIABLE);
+    const char* places[3] = {build_tree_book_file(), executable_book_file(), installed_book_file};
+    const char* kinds[3] = {"the repository's, for this program in its build folder",
+                            "installed beside this program", "the configured install"};
+    bool any = false;
+    for (int i = 0; i < 3; i++) {
+        // The configured install may be the place beside the program: listed once.
+        if (!places[i] || (i == 2 && places[1] && strcmp(places[1], places[2]) == 0)) continue;
+        any = true;
+        printf("  %s (%s): %s\n", places[i], kinds[i],
+               access(places[i], R_OK) == 0 ? "there" : "not there");
+    }
+    if (any)
+        printf(
+            "Every place after the working directory is skipped when %s is set.\n"
+            "No book found is no error.\n",
+            NO_INSTALLED_BOOK_VARIABLE);
     else
         printf("  (no installed book in this build). No book found is no error.\n");
 }
