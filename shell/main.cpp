@@ -2,6 +2,7 @@
 // the protocol by the first line.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "board/tables.h"
 #include "book/book.h"
 #include "search/control.h"
+#include "shell/bench.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
 #include "shell/game.h"
@@ -23,6 +25,7 @@ static void print_usage() {
     printf(
         "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective] [--eval tuned|described]\n"
         "       quorvane --uci [--search classic|selective] [--eval tuned|described]\n"
+        "       quorvane bench [DEPTH] [--search classic|selective] [--eval tuned|described]\n"
         "       quorvane --help | --version\n"
         "\n"
         "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
@@ -36,6 +39,8 @@ static void print_usage() {
         "                   the moves unlikely to matter, and so sees deeper\n"
         "  --eval EVAL      the selective style's evaluation: tuned (the default), fitted\n"
         "                   to games, or described, the classic style's own\n"
+        "  bench [DEPTH]    the search benchmark: each position's nodes, then\n"
+        "                   \"N nodes M nps\" (the total is the style's signature)\n"
         "  --help           this text\n"
         "  --version        the engine's name and version\n"
         "Other arguments are ignored.\n"
@@ -68,6 +73,22 @@ static void print_usage() {
         printf("  (no installed book in this build). No book found is no error.\n");
 }
 
+static int bench_command(int argc, char** argv) {
+    int depth = bench_default_depth(settings.style);
+    if (argc > 2) {
+        depth = atoi(argv[2]);
+        if (depth < 1 || depth > DEPTH_CEILING) {
+            fprintf(stderr, "quorvane: bench takes a depth from 1 to %d\n", DEPTH_CEILING);
+            return 2;
+        }
+    }
+    const BenchResult result = run_bench(depth);
+    if (!result.ok) return 1;
+    printf("%llu nodes %llu nps\n", (unsigned long long)result.nodes,
+           (unsigned long long)bench_nps(result));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (!take_style_argument(argc, argv)) {
         fprintf(stderr,
@@ -78,6 +99,8 @@ int main(int argc, char** argv) {
         print_usage();
         return 0;
     }
+    // "bench [DEPTH]": the search benchmark, ending in the line testing frameworks read.
+    if (argc > 1 && strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
     if (argc > 1 && strcmp(argv[1], "--version") == 0) {
         printf("Quorvane %s\n", ENGINE_VERSION);
         return 0;
