@@ -87,6 +87,10 @@ OptionResult set_own_book(const char* value, char* message, size_t size) {
     return set_check("OwnBook", &settings.own_book, value, message, size);
 }
 
+OptionResult set_show_wdl(const char* value, char* message, size_t size) {
+    return set_check("UCI_ShowWDL", &settings.show_wdl, value, message, size);
+}
+
 OptionResult set_elo(const char* value, char* message, size_t size) {
     return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
 }
@@ -239,6 +243,7 @@ EngineSettings default_settings() {
     s.multi_pv = 1;
     s.limit_strength = false;
     s.elo = STRENGTH_DEFAULT_ELO;
+    s.show_wdl = false;
     return s;
 }
 
@@ -256,6 +261,8 @@ const EngineOption engine_options[] = {
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
+    // xboard's thinking lines have no place for it.
+    {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style_option},
     {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval_option},
 };

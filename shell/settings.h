@@ -16,6 +16,7 @@ struct EngineSettings {
     int multi_pv;          // root lines each iteration reports, the best first
     bool limit_strength;   // play game moves at the level elo names (see shell/strength.h)
     int elo;               // the level, from STRENGTH_MIN_ELO to STRENGTH_MAX_ELO
+    bool show_wdl;         // UCI info lines carry the win/draw/loss estimate
 };
 
 // Whether the tables hold work of the game being played: set by the first computation

@@ -45,6 +45,7 @@ IDENTITY = [
     "option name Ponder type check default false",
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
+    "option name UCI_ShowWDL type check default false",
     "option name Search type combo default classic var classic var selective",
     "option name Eval type combo default tuned var described var tuned",
     "uciok",
