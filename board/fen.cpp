@@ -133,11 +133,8 @@ Square castling_rook_named(char letter, Side s, Square king, bool chess960) {
 // What castling with the rook of right `index` needs, from where king and rook start.
 void add_castling_rule(CastlingRules& rules, int index, Square king, Square rook) {
     const bool short_side = rook > king;
-    const Square back_rank = king & 56;
-    const Square king_to =
-        back_rank | (short_side ? CASTLE_KING_FILE_SHORT : CASTLE_KING_FILE_LONG);
-    const Square rook_to =
-        back_rank | (short_side ? CASTLE_ROOK_FILE_SHORT : CASTLE_ROOK_FILE_LONG);
+    const Square king_to = castling_king_target(king, rook);
+    const Square rook_to = castling_rook_target(king, rook);
     const Bitboard own_two = square_bit[king] | square_bit[rook];
     const Bitboard king_way = between_squares[king][king_to] | square_bit[king_to];
     const Bitboard rook_way = between_squares[rook][rook_to] | square_bit[rook_to];

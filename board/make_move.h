@@ -47,12 +47,8 @@ inline void jump_castling_rook(Side s, Square king_to) {
 // this puts both pieces where castling takes them, and on the same sets again reverses
 // that, so take_back_move calls it too. Returns the king's square.
 inline Square castle_chess960(Side s, Square from, Square rook) {
-    const bool short_side = rook > from;
-    const Square back_rank = from & 56;
-    const Square king_to =
-        back_rank | (short_side ? CASTLE_KING_FILE_SHORT : CASTLE_KING_FILE_LONG);
-    const Square rook_to =
-        back_rank | (short_side ? CASTLE_ROOK_FILE_SHORT : CASTLE_ROOK_FILE_LONG);
+    const Square king_to = castling_king_target(from, rook);
+    const Square rook_to = castling_rook_target(from, rook);
     // The step from `from` to the rook's square, followed by these, leaves the side's set
     // without the two start squares and with the two end squares, which were empty or
     // among the start ones; the king's set moves from `from` to king_to.

@@ -100,6 +100,14 @@ constexpr int CASTLE_KING_FILE_SHORT = 6;
 constexpr int CASTLE_ROOK_FILE_SHORT = 5;
 constexpr int CASTLE_KING_FILE_LONG = 2;
 constexpr int CASTLE_ROOK_FILE_LONG = 3;
+// Where king and rook land castling with the rook on `rook` (on the king's back rank,
+// the side it stands on naming the wing).
+constexpr Square castling_king_target(Square king, Square rook) {
+    return (king & 56) | (rook > king ? CASTLE_KING_FILE_SHORT : CASTLE_KING_FILE_LONG);
+}
+constexpr Square castling_rook_target(Square king, Square rook) {
+    return (king & 56) | (rook > king ? CASTLE_ROOK_FILE_SHORT : CASTLE_ROOK_FILE_LONG);
+}
 constexpr Square ep_square(int flags) { return flags & EP_SQUARE_MASK; }
 
 // game_counter: the ply in bits 0-10, the fifty-move clock above. Playing a move adds
