@@ -484,9 +484,9 @@ LineResult on_ignored(char*) { return LINE_DONE; }
 
 // How a line is taken while a search runs: STOPS ends the search and the line is carried
 // out afterwards; ANSWERED is carried out at once and the search goes on. KEEPS_ANALYSIS
-// is answered at once in an analysis, which it does not change (the thinking output, the
-// game's depth limit, clock and pondering apply to game moves only), and stops any other
-// search, whose move it may change.
+// is answered at once in an analysis, which it does not change (the game's depth limit,
+// clock and pondering apply to game moves only), and stops any other search, whose move
+// it may change.
 constexpr int STOPS = 0;
 constexpr int ANSWERED = 1;
 constexpr int KEEPS_ANALYSIS = 2;
@@ -514,8 +514,8 @@ const Command kCommands[] = {
     {"level", 4, 6, on_level, KEEPS_ANALYSIS},
     {"hard", 4, 0, on_hard, KEEPS_ANALYSIS},
     {"easy", 4, 0, on_easy, KEEPS_ANALYSIS},
-    {"post", 4, 0, on_post, KEEPS_ANALYSIS},
-    {"nopost", 6, 0, on_nopost, KEEPS_ANALYSIS},
+    {"post", 4, 0, on_post, ANSWERED},
+    {"nopost", 6, 0, on_nopost, ANSWERED},
     {"result", 6, 0, on_result, STOPS},
     {"undo", 4, 0, on_undo, STOPS},
     {"otim", 4, 0, on_ignored, ANSWERED},

@@ -152,7 +152,7 @@ class Ping(unittest.TestCase):
         c.send("setboard " + QUIET, "time 1000000", "go")
         c.e.read_until(lambda l: THINKING.match(l) is not None)
         c.send("draw", "otim 5000", "name Someone", "rating 2000 1900", "computer",
-               "ping 5")
+               "nopost", "post", "ping 5")
         self.assertEqual([l for l in c.e.read_quiet(1.0) if not THINKING.match(l)], [])
         c.send("?")
         lines, _ = c.move(timeout=5)
