@@ -5,49 +5,63 @@
 #include "movegen/legal.h"
 
 #include "board/attacks.h"
+#include "board/make_move.h"
 #include "movegen/evasions.h"
 #include "movegen/pins.h"
 
 namespace {
 
-// Whether the king of side on its home square may castle with the rook on the corner
-// `rook` (three files to its right, or four to its left): the king's path must be empty
-// (the rook's rank attacks reaching the square next to the king prove it) and the two
-// squares the king crosses and lands on unattacked. The king's own square needs no test:
-// a side in check never castles. The knight's square on the long side may be attacked,
-// only empty.
-inline bool castling_path_free(Side side, Square home, Square rook, Bitboard occ) {
-    const Square cross = rook > home ? home + 1 : home - 1;
-    const Square land = rook > home ? home + 2 : home - 2;
-    return (rank_attacks(rook, occ) & square_bit[cross]) && !(occ & square_bit[cross]) &&
-           !square_attacked(cross, side) && !square_attacked(land, side);
+// Castling in a Chess960 game for the rook just listed, when it is the rook of one of the
+// side's rights: every square king and rook cross or reach is empty but for the two of
+// them, and none that the king crosses or reaches is attacked. Those squares are judged
+// with king and rook lifted off the back rank as well, so that the rook cannot hide the
+// king's landing square from an enemy rook or queen beyond it, even when the king stands
+// there already (a pinned castling rook always leaves that square attacked). The king
+// stands out of check here.
+inline void add_chess960_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
+    const CastlingRules& rules = board.castling;
+    const Square king = board.king_square[side];
+    const Bitboard lifted = occ ^ square_bit[king] ^ square_bit[rook];
+    const Bitboard rank_movers = board.side_sets[side ^ 1] &
+                                 (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) &
+                                 rank_mask[king];
+    for (int index = side; index < CASTLE_RIGHT_COUNT; index += 2) {
+        if (!(rights & castle_right_of_index(index)) || rules.rook_home[index] != rook) continue;
+        if (occ & rules.must_be_empty[index]) continue;
+        bool safe = true;
+        const Bitboard landing = square_bit[castling_king_target(king, rook)];
+        for (Bitboard path = rules.king_path[index] | landing; path && safe;) {
+            const Square q = pop_lowest_square(path);
+            safe = !square_attacked(q, side) && !(rank_attacks(q, lifted) & rank_movers);
+        }
+        if (safe)
+            *out++ = with_promotion(with_to(move_base(king, KING, side), rook), CASTLING_MARK);
+    }
 }
 
-inline Square king_home(Side side) { return side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK; }
-
-// Castling for the rook just listed.
+// Castling for the rook just listed: the king's path must be empty (the rook's rank
+// attacks reaching the square next to the king prove it) and the two squares the king
+// crosses and lands on unattacked. The king's own square needs no test: a side in check
+// never comes here. The knight's square on the long side may be attacked, only empty.
 inline void add_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
-    const Square home = king_home(side);
-    if ((rights & castle_short_right(side)) && rook == home + 3 &&
-        castling_path_free(side, home, rook, occ))
-        *out++ = with_to(move_base(home, KING, side), home + 2);
-    if ((rights & castle_long_right(side)) && rook == home - 4 &&
-        castling_path_free(side, home, rook, occ))
-        *out++ = with_to(move_base(home, KING, side), home - 2);
-}
-
-// Whether the castling of side's king to `to` is legal: the right, the king on its home
-// square and out of check, its own rook on the corner, and the path as above.
-bool castling_legal(Side side, Square from, Square to, Bitboard checkers, Bitboard occ) {
-    const Square home = king_home(side);
-    if (from != home || checkers) return false;
-    const bool short_side = to == home + 2;
-    if (!short_side && to != home - 2) return false;
-    const int right = short_side ? castle_short_right(side) : castle_long_right(side);
-    const Square rook = short_side ? home + 3 : home - 4;
-    if (!(board.castle_ep_flags & right)) return false;
-    if (!(board.side_sets[side] & board.piece_sets[ROOK] & square_bit[rook])) return false;
-    return castling_path_free(side, home, rook, occ);
+    if (board.castling.chess960) {
+        add_chess960_castling(out, side, rook, occ, rights);
+        return;
+    }
+    const Square home = side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK;
+    const Square short_corner = home + 3, long_corner = home - 4;
+    if ((rights & castle_short_right(side)) && rook == short_corner) {
+        const Square f = home + 1, g = home + 2;
+        if ((rank_attacks(rook, occ) & square_bit[f]) && !(occ & square_bit[f]) &&
+            !square_attacked(f, side) && !square_attacked(g, side))
+            *out++ = with_to(move_base(home, KING, side), g);
+    }
+    if ((rights & castle_long_right(side)) && rook == long_corner) {
+        const Square d = home - 1, c = home - 2;
+        if ((rank_attacks(rook, occ) & square_bit[d]) && !(occ & square_bit[d]) &&
+            !square_attacked(d, side) && !square_attacked(c, side))
+            *out++ = with_to(move_base(home, KING, side), c);
+    }
 }
 
 // Whether the piece's move from `from` to `to` (a capture when `capture`) follows the way
@@ -74,6 +88,29 @@ bool piece_reaches(PieceKind piece, Side side, Square from, Square to, bool capt
 
 }  // namespace
 
+bool castling_move_legal(Side side, Move m) {
+    const Square king = board.king_square[side];
+    if (move_piece(m) != KING || move_side(m) != side || move_from(m) != king ||
+        move_captured(m) != NONE)
+        return false;
+    const bool chess960 = board.castling.chess960;
+    if (is_chess960_castling(m) != chess960) return false;
+    const Square to = move_to(m);
+    if (!chess960 && (rank_of(to) != rank_of(king) || (file_of(to) != 2 && file_of(to) != 6)))
+        return false;
+    // The rook that castling moves: Chess960's move names it, the standard one lands the
+    // king beside its corner. Then the castling the generator lists for that rook.
+    const Square rook = chess960 ? to : castling_rook_from(to);
+    if (!(board.side_sets[side] & board.piece_sets[ROOK] & square_bit[rook])) return false;
+    Move listed[2];
+    Move* out = listed;
+    const int rights = board.castle_ep_flags & castle_rights_of(side);
+    if (rights) add_castling(out, side, rook, occupancy_of(board), rights);
+    for (const Move* l = listed; l < out; l++)
+        if (*l == m) return true;
+    return false;
+}
+
 bool move_is_legal(Move move, Side side, Bitboard checkers) {
     if (move == NO_MOVE || move_side(move) != side) return false;
     const Square from = move_from(move), to = move_to(move);
@@ -84,7 +121,12 @@ bool move_is_legal(Move move, Side side, Bitboard checkers) {
     const Bitboard own = board.side_sets[side], opp = board.side_sets[side ^ 1];
     const Bitboard occ = own | opp;
     const Bitboard from_bit = square_bit[from], to_bit = square_bit[to];
-    if (!(own & p[piece] & from_bit) || (own & to_bit)) return false;
+    if (!(own & p[piece] & from_bit)) return false;
+    // Castling, the king's two-file step or Chess960's king taking its own rook: as the
+    // generator lists it, never out of check.
+    if (piece == KING && (is_chess960_castling(move) || !(king_attacks[from] & to_bit)))
+        return !checkers && castling_move_legal(side, move);
+    if (own & to_bit) return false;
 
     // What the move takes, and from which square.
     Bitboard taken = 0;
@@ -108,8 +150,6 @@ bool move_is_legal(Move move, Side side, Bitboard checkers) {
         return false;
     }
 
-    if (piece == KING && !(king_attacks[from] & to_bit))
-        return victim == NONE && castling_legal(side, from, to, checkers, occ);
     if (!piece_reaches(piece, side, from, to, victim != NONE, occ)) return false;
 
     // The board after the move: is any enemy piece still, or now, attacking the king?

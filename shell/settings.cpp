@@ -87,6 +87,16 @@ OptionResult set_own_book(const char* value, char* message, size_t size) {
     return set_check("OwnBook", &settings.own_book, value, message, size);
 }
 
+OptionResult set_show_wdl(const char* value, char* message, size_t size) {
+    return set_check("UCI_ShowWDL", &settings.show_wdl, value, message, size);
+}
+
+// Takes effect with the next position the interface gives, as UCI interfaces send it
+// before their position commands.
+OptionResult set_chess960(const char* value, char* message, size_t size) {
+    return set_check("UCI_Chess960", &settings.chess960, value, message, size);
+}
+
 OptionResult set_elo(const char* value, char* message, size_t size) {
     return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
 }
@@ -105,6 +115,12 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
 
 const char* const kStyleNames[] = {"classic", "selective", nullptr};
 const char* const kEvalNames[] = {"described", "tuned", nullptr};
+
+// The defaults the Search and Eval options advertise: the style and evaluation the
+// command line chose. An interface that shows, or sends back, every default must see
+// what the engine plays, not what it would play without the command line.
+const char* style_default = kStyleNames[STYLE_CLASSIC];
+const char* eval_default = kEvalNames[1];
 
 // The evaluation of the selective style (the classic one always scores with the
 // described evaluation). Its table keeps static scores, so a change empties it.
@@ -233,6 +249,8 @@ EngineSettings default_settings() {
     s.multi_pv = 1;
     s.limit_strength = false;
     s.elo = STRENGTH_DEFAULT_ELO;
+    s.show_wdl = false;
+    s.chess960 = false;
     return s;
 }
 
@@ -248,12 +266,22 @@ const EngineOption engine_options[] = {
     {"UCI_Elo", OPTION_SPIN, STRENGTH_DEFAULT_ELO_TEXT, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, nullptr,
      true, set_elo},
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
+    // xboard chooses Chess960 with its variant command.
+    {"UCI_Chess960", OPTION_CHECK, "false", 0, 0, nullptr, false, set_chess960},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
+    // xboard's thinking lines have no place for it.
+    {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style_option},
     {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval_option},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
+
+const char* advertised_default(const EngineOption& o) {
+    if (o.set == set_style_option) return style_default;
+    if (o.set == set_eval_option) return eval_default;
+    return o.default_value;
+}
 
 const EngineOption* find_option(const char* name) {
     for (int i = 0; i < engine_option_count; i++)
@@ -276,6 +304,8 @@ bool take_style_argument(int& argc, char** argv) {
         const OptionResult result = style ? set_style(argv[i + 1], message, sizeof message)
                                           : set_eval(argv[i + 1], message, sizeof message);
         if (result != OPTION_SET) return false;
+        style_default = kStyleNames[settings.style];
+        eval_default = kEvalNames[tuned_eval_enabled ? 1 : 0];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;

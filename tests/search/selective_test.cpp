@@ -165,7 +165,7 @@ struct RepetitionCase {
     const char* idea;
 };
 
-// The position stands now at game ply 20 with 20 reversible plies behind it.
+// The position stands at game ply 40 with 20 reversible plies behind it.
 const RepetitionCase kRepetitionCases[] = {
     {{4}, 6, 20, true, "once after the root"},
     {{4}, 4, 20, false, "once, at the root"},
@@ -179,15 +179,15 @@ const RepetitionCase kRepetitionCases[] = {
 };
 
 TEST(SelectiveSearch, RepetitionsCountOnceInTheTreeAndTwiceBeforeIt) {
+    constexpr int now = 40;
+    const int32_t counter = now + 20 * CLOCK_UNIT;
     for (const auto& c : kRepetitionCases) {
-        ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/3QK3 w - - 20 30"), 0);
-        const int now = game_ply(board.game_counter);
+        ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/3QK3 w - - 0 1"), 0);
         const uint64_t key = history_key(WHITE);
-        for (int i = 1; i <= 20; i++) board.key_history[now - i] = key ^ (uint64_t)i;
+        for (int i = 1; i <= now; i++) board.key_history[now - i] = key ^ (uint64_t)i;
         for (int back : c.earlier)
             if (back) board.key_history[now - back] = key;
-        EXPECT_EQ(drawn_by_rules(key, board.game_counter, now - c.floor_back, now - c.root_back),
-                  c.draw)
+        EXPECT_EQ(drawn_by_rules(key, counter, now - c.floor_back, now - c.root_back), c.draw)
             << c.idea;
     }
 }
