@@ -111,8 +111,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
 
     search.node_count++;
     note_ply(ply);
-    if ((search.node_count & CLOCK_MASK) == 0 &&
-        poll_says_stop((search.node_count & INPUT_MASK) == 0)) {
+    if ((search.node_count & CLOCK_MASK) == 0 && poll_says_stop()) {
         search.abort_search = 1;
         return 0;
     }

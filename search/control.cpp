@@ -10,10 +10,16 @@
 
 SearchState search;
 OrderingMemory ordering;
-// On by default: an interface may send a move or a command at any time, and the search
-// must notice it. Only the benchmark, which reads no input, turns it off.
-int input_poll_enabled = 1;
-unsigned (*input_poll)() = nullptr;
+SearchSignals signals;
+
+void take_new_budget() {
+    // A plain look first: the exchange, a locked instruction, only when there is news.
+    if (!signals.budget_changed.load(std::memory_order_relaxed)) return;
+    if (!signals.budget_changed.exchange(false, std::memory_order_acquire)) return;
+    search.search_start_ms = signals.budget_start_ms.load(std::memory_order_relaxed);
+    search.time_allotment = signals.budget_soft_ms.load(std::memory_order_relaxed);
+    search.time_hard_limit = signals.budget_hard_ms.load(std::memory_order_relaxed);
+}
 
 void age_search_tables() {
     // The last entry keeps its value: no ply lies beyond it to move down.

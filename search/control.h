@@ -2,6 +2,8 @@
 // clock. All single global instances. Each kind of reset has one function below; the
 // sections say which state each one clears and what persists.
 #pragma once
+#include <atomic>
+
 #include "board/types.h"
 #include "movegen/move_list.h"
 
@@ -63,13 +65,41 @@ struct OrderingMemory {
 };
 extern OrderingMemory ordering;
 
-// ---- Session settings: no reset function touches them ----
-// Whether the search's poll asks for pending input: on from the start, since an
-// interface may speak at any time; the benchmark switches it off.
-extern int input_poll_enabled;
-// Asks the protocol front end whether a line is waiting; never blocks. The front end sets
-// it at start-up (the search knows no protocol); null means no line ever is.
-extern unsigned (*input_poll)();
+// ---- Shared between threads: the requests of the protocol thread to a running search,
+// and what the search shows of its progress ----
+// The protocol thread keeps reading while a search runs on a thread of its own; these
+// are the only values both touch during the search, each an atomic of its own. The
+// protocol thread clears the requests before it hands a computation over.
+struct SearchSignals {
+    // The interface ended the computation: every open node unwinds.
+    std::atomic<bool> stop;
+    // A new time budget, measured from budget_start_ms, replaces the running one (the
+    // move pondered on was played); the search takes it at its next look at the clock.
+    std::atomic<bool> budget_changed;
+    std::atomic<uint64_t> budget_start_ms;
+    std::atomic<int64_t> budget_soft_ms;
+    std::atomic<int64_t> budget_hard_ms;
+    // The progress of the running computation, for status lines: its start, its nodes
+    // (main and capture search) as of the last look at the clock, the iteration, and
+    // the root move being searched with the count of root moves started out of the total.
+    std::atomic<uint64_t> start_ms;
+    std::atomic<uint64_t> nodes;
+    std::atomic<int> iteration_depth;
+    std::atomic<Move> root_move_current;
+    std::atomic<int> root_moves_started;
+    std::atomic<int> root_move_total;
+};
+extern SearchSignals signals;
+
+// Takes a new time budget the protocol thread handed over, if there is one.
+void take_new_budget();
+
+// Shows the computation's nodes and root move to the status lines.
+inline void show_progress() {
+    signals.nodes.store(search.node_count + search.qnode_count, std::memory_order_relaxed);
+    signals.root_move_current.store(search.root_move_current, std::memory_order_relaxed);
+    signals.root_moves_started.store(search.root_moves_started, std::memory_order_relaxed);
+}
 
 // A move was committed to the game: the search's ply 1 of the last move is ply 0 of the
 // next one, so its killers keep their use; the history counts belong to the old position
@@ -78,7 +108,9 @@ void age_search_tables();
 // A new game, or a position that must be searched as if nothing came before it: empty
 // transposition tables, no killers, no history.
 void clear_search_state();
-// A computation starts: its node and evaluation counts from zero, no abort pending.
+// A computation starts: its node and evaluation counts from zero, no abort pending. Called
+// on the thread that searches, before the computation is announced as running, it leaves
+// the requests in `signals` alone: a stop that came before the start still stops it.
 void start_search_counters();
 
 // A node of the tree stands at ply: the computation's selective depth reaches it.

@@ -137,8 +137,8 @@ inline int refined_estimate(int static_score, bool found, const TableHit& hit) {
     return static_score;
 }
 
-inline bool poll_stops(uint64_t count, bool input) {
-    if ((count & CLOCK_MASK) == 0 && poll_says_stop(input)) search.abort_search = 1;
+inline bool poll_stops(uint64_t count) {
+    if ((count & CLOCK_MASK) == 0 && poll_says_stop()) search.abort_search = 1;
     return search.abort_search != 0;
 }
 
@@ -151,7 +151,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.qnode_count++;
     note_ply(ply);
-    if (poll_stops(search.qnode_count, false)) return 0;
+    if (poll_stops(search.qnode_count)) return 0;
 
     const uint64_t key = history_key(side);
     TableHit hit{};
@@ -279,7 +279,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.node_count++;
     note_ply(ply);
-    if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
+    if (poll_stops(search.node_count)) return 0;
 
     const bool pv = beta - alpha > 1;
     const uint64_t key = history_key(side);

@@ -1,6 +1,6 @@
 // The xboard command interpreter: one line at a time, matched against the command words
-// in a fixed order, everything else tried as the opponent's move. Also the test for a
-// pending line that lets the search stop when the interface speaks.
+// in a fixed order, everything else tried as the opponent's move. Also the reading of the
+// interface while a computation runs.
 #include "shell/commands.h"
 
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include "movegen/notation.h"
 #include "shell/driver.h"
 #include "shell/game.h"
-#include "shell/input.h"
 #include "shell/identity.h"
+#include "shell/search_thread.h"
 #include "shell/settings.h"
 #include "shell/xboard.h"
 
@@ -89,7 +89,7 @@ int read_interface_line(char* buf) {
     return nul ? 3 : 2;
 }
 
-// The line the poll read during a search, kept for read_command: 1 a line in
+// The line read during a computation that ended it, kept for read_command: 1 a line in
 // pending_line, 2 the end of input, 0 none.
 int pending_state = 0;
 char pending_line[LINE_BUFFER];
@@ -393,7 +393,7 @@ LineResult on_ping(char* arg) {
     // the answer waits for the move.
     int n = 0;
     sscanf(arg, "%d", &n);
-    if (search_purpose == SEARCH_MOVE)
+    if (thinking_for() == SEARCH_MOVE)
         deferred_ping = n;
     else
         printf("pong %d\n", n);
@@ -484,8 +484,8 @@ const Command kCommands[] = {
     {"level", 4, 6, on_level, STOPS},
     {"hard", 4, 0, on_hard, STOPS},
     {"easy", 4, 0, on_easy, STOPS},
-    {"post", 4, 0, on_post, STOPS},
-    {"nopost", 6, 0, on_nopost, STOPS},
+    {"post", 4, 0, on_post, ANSWERED},
+    {"nopost", 6, 0, on_nopost, ANSWERED},
     {"result", 6, 0, on_result, STOPS},
     {"undo", 4, 0, on_undo, STOPS},
     {"otim", 4, 0, on_ignored, ANSWERED},
@@ -622,37 +622,43 @@ void answer_deferred_ping() {
     deferred_ping = -1;
 }
 
-unsigned input_available() {
-    if (pending_state != 0) return 1;
-    while (line_ready()) {
-        int state = read_interface_line(pending_line);
-        if (state == 0) {
-            pending_state = 2;
-            return 1;
-        }
-        if (state == 2 || state == 3) {
-            // Refused whole at once; it changes nothing, so the search goes on.
-            refuse_line(pending_line, state);
-            continue;
-        }
-        const Command* c = find_command(pending_line);
-        bool answered = c != nullptr && c->in_search == ANSWERED;
-        // "." only answers in analysis, "?" only ends the engine's own search, and a
-        // ping in the engine's own search waits for the move.
-        if (c != nullptr && c->word[0] == '.' && !analyze_mode) answered = false;
-        if (c != nullptr && c->word[0] == '?') {
-            return search_purpose == SEARCH_MOVE ? 1 : 0;
-        }
-        if (c != nullptr && c->handle == on_ping && search_purpose == SEARCH_MOVE &&
-            deferred_ping >= 0)
-            answered = false;  // one ping kept back at a time; a second ends the search
-        if (c != nullptr && c->handle == on_result && search_purpose == SEARCH_MOVE)
-            stop_without_move = 1;
-        if (!answered) {
-            pending_state = 1;
-            return 1;
-        }
-        run_line(pending_line);
+namespace {
+
+// Reads and takes one line while a computation runs; true when it ends the computation.
+bool take_line_while_thinking() {
+    const SearchPurpose purpose = thinking_for();
+    int state = read_interface_line(pending_line);
+    if (state == 0) {
+        pending_state = 2;
+        return true;
     }
-    return 0;
+    if (state == 2 || state == 3) {
+        // Refused whole at once; it changes nothing, so the search goes on.
+        refuse_line(pending_line, state);
+        return false;
+    }
+    const Command* c = find_command(pending_line);
+    bool answered = c != nullptr && c->in_search == ANSWERED;
+    // "." only answers in analysis, "?" only ends the engine's own search, and a ping in
+    // the engine's own search waits for the move.
+    if (c != nullptr && c->word[0] == '.' && !analyze_mode) answered = false;
+    if (c != nullptr && c->word[0] == '?') return purpose == SEARCH_MOVE;
+    if (c != nullptr && c->handle == on_ping && purpose == SEARCH_MOVE && deferred_ping >= 0)
+        answered = false;  // one ping kept back at a time; a second ends the search
+    if (c != nullptr && c->handle == on_result && purpose == SEARCH_MOVE) stop_without_move = 1;
+    if (!answered) {
+        pending_state = 1;
+        return true;
+    }
+    run_line(pending_line);
+    return false;
+}
+
+}  // namespace
+
+void listen_while_thinking() {
+    // Once a line ends the computation, the input waits: the lines after it belong after
+    // it.
+    while (wait_for_search(pending_state == 0, -1) == INPUT_READY)
+        if (take_line_while_thinking()) stop_thinking();
 }

@@ -212,16 +212,4 @@ TEST(ReadLine, SplitsAtTheBufferAndKeepsTheLineEnd) {
     EXPECT_FALSE(read_line(buf, stdin));
 }
 
-TEST(InputAvailable, PlainFileCountsAsPending) {
-    // A plain file always reads as ready, so a search fed from one stops at its first
-    // poll, and the read that follows finds the line (or the end).
-    feed("");
-    int saved = dup(0);
-    ASSERT_GE(saved, 0);
-    ASSERT_GE(dup2(fileno(stdin), 0), 0);
-    EXPECT_NE(input_available(), 0u);
-    dup2(saved, 0);
-    close(saved);
-}
-
 }  // namespace

@@ -69,19 +69,4 @@ TEST(Driver, IterationsLeaveALegalMoveOfThisPosition) {
     EXPECT_EQ(search.iteration_score[1], 31999);
 }
 
-TEST(Driver, PrintPvFollowsEveryMoveWithABlank) {
-    search.pv_length[0] = 0;
-    testing::internal::CaptureStdout();
-    print_pv();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
-    search.pv_moves[0][0] = with_to(move_base(12, PAWN, WHITE), 28);
-    search.pv_moves[0][1] = with_to(move_base(52, PAWN, BLACK), 36);
-    search.pv_moves[0][2] = with_to(move_base(6, KNIGHT, WHITE), 21);
-    search.pv_length[0] = 3;
-    testing::internal::CaptureStdout();
-    print_pv();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "e2e4 e7e5 g1f3 ");
-}
-
 }  // namespace

@@ -323,7 +323,9 @@ class Analysis(unittest.TestCase):
         line = THINKING.match(c.e.read_until(lambda l: THINKING.match(l) is not None)[-1])
         self.assertEqual((line.group(2), line.group(5)), ("100001", "a1a8 "))
         c.send("hint")
-        self.assertEqual(c.ping()[-1:], ["Hint: a1a8"])
+        # Answered at once: the analysis may still print its last depths after it.
+        hints = [l for l in c.ping() if l.startswith("Hint")]
+        self.assertEqual(hints, ["Hint: a1a8"])
         c.send("exit")
 
     def test_depth_limit_waits_until_exit(self):
