@@ -14,17 +14,20 @@ constexpr int MATE_SCORE = 32000;
 constexpr int DEPTH_CEILING = MAX_PLY - 1;
 
 // ---- Per computation: what one move computation counts, is limited by and finds ----
-// start_search_counters, at the start of each computation, zeroes the counters and the
-// abort flag (and the evaluation's eval_count). The driver or the protocol front end sets the limits, the iteration data
-// and the root's progress for each computation; no reset function clears those.
+// start_search_counters, at the start of each computation, zeroes the counters, the
+// abort flag and the time extension (and the evaluation's eval_count). The driver or the
+// protocol front end sets the limits, the iteration data and the root's progress for each
+// computation; no reset function clears those.
 struct SearchState {
     // Cleared by start_search_counters.
     uint64_t node_count;   // main-search nodes of this computation
     uint64_t qnode_count;  // moves made in the capture-only search
     int abort_search;      // set by the poll: unwind the whole search at once
     int selective_depth;   // the deepest ply a node of the computation stood at
+    // Lets the search run past the allotment to the hard limit: set by the search when
+    // the position turns out worse than it looked, for this computation only.
+    int time_extension;
     // Limits, set before the computation.
-    int time_extension;  // lets the search run past the allotment to the hard limit
     uint64_t search_start_ms;
     int64_t time_allotment;   // ms
     int64_t time_hard_limit;  // formed from centiseconds, compared with ms
@@ -74,7 +77,8 @@ struct SearchSignals {
     // The interface ended the computation: every open node unwinds.
     std::atomic<bool> stop;
     // A new time budget, measured from budget_start_ms, replaces the running one (the
-    // move pondered on was played); the search takes it at its next look at the clock.
+    // move pondered on was played), without a time extension; the search takes it at its
+    // next look at the clock.
     std::atomic<bool> budget_changed;
     std::atomic<uint64_t> budget_start_ms;
     std::atomic<int64_t> budget_soft_ms;
@@ -108,9 +112,9 @@ void age_search_tables();
 // A new game, or a position that must be searched as if nothing came before it: empty
 // transposition tables, no killers, no history.
 void clear_search_state();
-// A computation starts: its node and evaluation counts from zero, no abort pending. Called
-// on the thread that searches, before the computation is announced as running, it leaves
-// the requests in `signals` alone: a stop that came before the start still stops it.
+// A computation starts: its node and evaluation counts from zero, no abort pending, no
+// time extension. Called on the thread that searches, it leaves the requests in `signals`
+// alone: a stop that came before the start still stops it.
 void start_search_counters();
 
 // A node of the tree stands at ply: the computation's selective depth reaches it.
@@ -118,5 +122,5 @@ inline void note_ply(int ply) {
     if (ply > search.selective_depth) search.selective_depth = ply;
 }
 
-// Wall-clock time in milliseconds; only differences are used.
+// Monotonic time in milliseconds (not the time of day); only differences are used.
 uint64_t clock_ms();

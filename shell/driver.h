@@ -85,13 +85,13 @@ SearchLimits computation_limits(const SearchLimits& limits, SearchPurpose purpos
 void think(const SearchLimits& limits, SearchPurpose purpose);
 
 // The move pondered on was played: the running ponder search, started with `limits`
-// (as computation_limits gave them), becomes the engine's own search, timed from now.
-// Called on the protocol thread while the search runs.
+// (as computation_limits gave them), becomes the engine's own search, timed from now,
+// with no time extension. Called on the protocol thread while the search runs.
 void ponder_hit(const SearchLimits& limits);
 
-// The first steps of every computation: zeroes the counters and flags, sets the soft and
-// hard time limits and the node budget from `limits`, reads the start time and reseeds
-// the random generator.
+// The first steps of every computation: zeroes the counters and flags (the time
+// extension among them), sets the soft and hard time limits and the node budget from
+// `limits`, reads the start time and reseeds the random generator.
 void start_computation(const SearchLimits& limits);
 
 // Iterative deepening from depth 1 up to depth_limit on the board for the side to move,
