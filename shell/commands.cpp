@@ -665,6 +665,9 @@ bool take_line_while_thinking() {
 }  // namespace
 
 void listen_while_thinking() {
+    // A line read during the last computation, after its move (the opponent's answer
+    // while the engine was about to ponder, say), ends this one before it gets going.
+    if (pending_state != 0) stop_thinking();
     // Once a line ends the computation, the input waits: the lines after it belong after
     // it.
     while (wait_for_search(pending_state == 0, -1) == INPUT_READY)

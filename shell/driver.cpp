@@ -231,6 +231,7 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         search.iteration_score[d] = score;
         const uint32_t elapsed = (uint32_t)(clock_ms() - search.search_start_ms);
         last_elapsed_ms = elapsed;
+        show_progress();
         if (search.abort_search && search.pv_length[0] == 0) {
             // Stopped before any root move raised the score: this depth counts for nothing.
             search.iteration_depth = d - 1;
