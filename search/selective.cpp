@@ -89,8 +89,8 @@ constexpr int SCORE_DROP_MARGIN = 30;
 constexpr int64_t DROP_PERCENT = 150;
 
 // Per ply: the static score (for "improving") and the move played from that ply.
-int static_scores[MAX_PLY];
-Move played_moves[MAX_PLY];
+thread_local int static_scores[MAX_PLY];
+thread_local Move played_moves[MAX_PLY];
 
 // The reductions by depth and move number.
 constexpr int LMR_ROWS = 64;
@@ -109,7 +109,7 @@ struct IterationHistory {
     int last_score;
     int score_drop;  // how far the last iteration's score fell below the one before
 };
-IterationHistory iterations;
+thread_local IterationHistory iterations;
 
 inline int material_of(Side side) {
     return side == WHITE ? board.material_balance : -board.material_balance;
@@ -142,7 +142,7 @@ inline bool poll_stops(uint64_t count) {
     return search.abort_search != 0;
 }
 
-int capture_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local int capture_keys[MAX_PLY][MOVES_PER_PLY];
 
 // The capture search: stand pat on the static score, then the captures and queen
 // promotions that can matter; in check every legal reply. Fails soft.
@@ -478,9 +478,22 @@ bool selective_wants_another_iteration(uint32_t elapsed_ms) {
     return (int64_t)elapsed_ms < soft;
 }
 
+namespace {
+
+MemoryLedger move_memory_ledger;
+thread_local MemorySeen move_memory_seen;
+
+}  // namespace
+
 void clear_selective_state() {
     clear_selective_table();
-    clear_move_memory();
+    clear_memory(move_memory_ledger, move_memory_seen, clear_move_memory);
 }
 
-void age_selective_state() { age_move_memory(); }
+void age_selective_state() {
+    age_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}
+
+void catch_up_selective_memory() {
+    catch_up_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}

@@ -105,7 +105,7 @@ using CommandHandler = LineResult (*)(char* arg);
 // the only done=1, so a client that stops reading at the first done=1 has them all.
 constexpr const char* V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 memory=1 "
-    "exclude=1 nps=1 myname=\"%s\"\n";
+    "exclude=1 nps=1 smp=1 myname=\"%s\"\n";
 
 // One option of the table in xboard's feature form.
 void print_feature_option(const EngineOption& o) {
@@ -164,24 +164,29 @@ LineResult on_option(char* arg) {
         printf("# %s\n", message);
     return LINE_DONE;
 }
-// "memory N": the megabytes the engine may use, which the tables take (within the range
-// of the Hash option).
-LineResult on_memory(char* arg) {
-    long mib = 0;
-    if (sscanf(arg, "%ld", &mib) != 1) return LINE_DONE;
-    const EngineOption* hash = find_option("Hash");
-    if (mib < hash->min) mib = hash->min;
-    if (mib > hash->max) mib = hash->max;
+// Sets the spin option `name` to the number in arg, held within the option's range; a
+// refusal or a note comes back as the error or comment line of the command `word`.
+LineResult set_spin_within_range(const char* name, const char* arg, const char* word) {
+    long number = 0;
+    if (sscanf(arg, "%ld", &number) != 1) return LINE_DONE;
+    const EngineOption* option = find_option(name);
+    if (number < option->min) number = option->min;
+    if (number > option->max) number = option->max;
     char value[32];
-    snprintf(value, sizeof value, "%ld", mib);
+    snprintf(value, sizeof value, "%ld", number);
     char message[LINE_BUFFER] = "";
-    const OptionResult result = hash->set(value, message, sizeof message);
+    const OptionResult result = option->set(value, message, sizeof message);
     if (message[0] && result == OPTION_REFUSED)
-        printf("Error (%s): memory\n", message);
+        printf("Error (%s): %s\n", message, word);
     else if (message[0])
         printf("# %s\n", message);
     return LINE_DONE;
 }
+// "memory N": the megabytes the engine may use, which the tables take (within the range
+// of the Hash option).
+LineResult on_memory(char* arg) { return set_spin_within_range("Hash", arg, "memory"); }
+// "cores N": the threads the search may use (within the range of the Threads option).
+LineResult on_cores(char* arg) { return set_spin_within_range("Threads", arg, "cores"); }
 // "nps N": the clock is counted in nodes at N a second from now on; 0 goes back to real
 // time.
 LineResult on_nps(char* arg) {
@@ -515,9 +520,9 @@ const Command kCommands[] = {
     {"option ", 7, 7, on_option, STOPS},
     {"white", 5, 0, on_white, STOPS},
     {"black", 5, 0, on_black, STOPS},
-    // Heard and ignored: the engine has one thread, no endgame tables, and no use for a
-    // score or a piece the interface lifts.
-    {"cores", 5, 0, on_ignored, ANSWERED},
+    {"cores", 5, 6, on_cores, STOPS},
+    // Heard and ignored: the engine has no endgame tables, and no use for a score or a
+    // piece the interface lifts.
     {"egtpath", 7, 0, on_ignored, STOPS},
     {"setscore", 8, 0, on_ignored, ANSWERED},
     {"lift", 4, 0, on_ignored, ANSWERED},

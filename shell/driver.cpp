@@ -12,6 +12,7 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "shell/settings.h"
 #include "shell/strength.h"
 #include "shell/time_policy.h"
@@ -59,7 +60,7 @@ void report_iteration(int depth, uint32_t elapsed) {
     r.depth = depth;
     r.selective_depth = search.selective_depth;
     r.elapsed_ms = elapsed;
-    r.nodes = search.node_count + search.qnode_count;
+    r.nodes = search.node_count + search.qnode_count + helper_node_total();
     r.stopped = search.abort_search != 0;
     r.table_fill = style_table_fill(settings.style);
     r.line_count = root_line_count;
@@ -188,6 +189,7 @@ void start_computation(const SearchLimits& limits) {
     search.iteration_score[0] = 0;
     search.iteration_depth = 0;
     start_search_counters();
+    signals.helper_count.store(0, std::memory_order_relaxed);
     last_elapsed_ms = 0;
     last_line_length = 0;
     current_limits = limits;
@@ -226,6 +228,9 @@ void run_iterations(int depth_limit, Bitboard checkers) {
     search.iteration_depth = 1;
     for (int d = 1; d <= limit; d = ++search.iteration_depth) {
         signals.iteration_depth.store(d, std::memory_order_relaxed);
+        // The helpers join once the first iteration has started the table's generation;
+        // the classic style searches on one thread.
+        if (d == 2 && settings.style == STYLE_SELECTIVE) start_helpers(checkers);
         const int score =
             search_root(settings.style, side, d, checkers, search.iteration_score[d - 1]);
         search.iteration_score[d] = score;
@@ -255,6 +260,7 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         take_new_budget();
         if (!wants_another_iteration(settings.style, elapsed)) break;
     }
+    stop_helpers();
     if (search.pv_moves[0][0] == NO_MOVE) {
         // No depth was searched, or the first was stopped before its first move: play
         // the first legal move rather than nothing.
@@ -299,7 +305,7 @@ void think(const SearchLimits& limits, SearchPurpose purpose) {
         report.depth = search.iteration_depth < limit ? search.iteration_depth : limit;
         report.score = search.iteration_score[report.depth];
     }
-    report.nodes = search.node_count;
+    report.nodes = search.node_count + helper_node_total();
     report.qnodes = search.qnode_count;
     report.evals = eval_count;
     report.elapsed_ms = last_elapsed_ms;

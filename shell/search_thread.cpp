@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "search/control.h"
+#include "search/root.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void search_thread_main() {
             limits = hand->limits;
             purpose = hand->purpose;
         }
+        catch_up_style_state();
         think(limits, purpose);
         outgoing.kind = EVENT_DONE;
         post(outgoing);
@@ -217,7 +219,7 @@ WaitResult wait_for_search(bool watch_input, int timeout_ms) {
 SearchProgress search_progress() {
     SearchProgress p;
     p.elapsed_ms = (uint32_t)(clock_ms() - signals.start_ms.load(std::memory_order_relaxed));
-    p.nodes = signals.nodes.load(std::memory_order_relaxed);
+    p.nodes = signals.nodes.load(std::memory_order_relaxed) + helper_node_total();
     p.iteration_depth = signals.iteration_depth.load(std::memory_order_relaxed);
     p.root_move_current = signals.root_move_current.load(std::memory_order_relaxed);
     p.root_moves_started = signals.root_moves_started.load(std::memory_order_relaxed);

@@ -2,13 +2,20 @@
 // it, in order, on a copy of that thread's board, and stops when asked.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
+#include "board/attacks.h"
 #include "board/fen.h"
 #include "board/tables.h"
+#include "game/record.h"
+#include "movegen/legal.h"
 #include "movegen/notation.h"
 #include "search/control.h"
+#include "search/root.h"
+#include "search/threads.h"
 #include "shell/search_thread.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -30,10 +37,13 @@ void saw_iteration(const IterationReport& r) {
     seen.iterations++;
 }
 
+uint64_t last_nodes;
+
 void saw_move(const MoveReport& r) {
     seen.on_this_thread &= std::this_thread::get_id() == seen.waiter;
     seen.move = r.move;
     seen.moves++;
+    last_nodes = r.nodes + r.qnodes;
 }
 
 void watch() {
@@ -91,6 +101,80 @@ TEST(SearchThread, StopEndsAnEndlessComputationWithAMove) {
 
 TEST(SearchThread, WaitingWithNothingRunningReturnsAtOnce) {
     EXPECT_EQ(wait_for_search(true, -1), SEARCH_DONE);
+}
+
+// Whether move is a legal move of the side to move on this thread's board.
+bool is_legal_here(Move move) {
+    const Side side = board.side_to_move;
+    gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
+    for (int i = 0; i < ply_move_count[0]; i++)
+        if (ply_moves[0][i] == move) return true;
+    return false;
+}
+
+// A position after `plies` random legal moves from the start, or fewer where the game
+// ends first.
+void random_game(std::mt19937& random, int plies) {
+    ASSERT_GE(setup_position(INITIAL_FEN), 0);
+    for (int p = 0; p < plies; p++) {
+        const Side side = board.side_to_move;
+        gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
+        if (ply_move_count[0] == 0) return;
+        ASSERT_GE(play_move(ply_moves[0][random() % ply_move_count[0]]), 0);
+    }
+}
+
+TEST(SearchThread, FourThreadsPlayALegalMoveInEachOfAThousandPositions) {
+    settings.style = STYLE_SELECTIVE;
+    set_search_threads(4);
+    std::mt19937 random(20261231);
+    int searched = 0;
+    for (int i = 0; i < 1000; i++) {
+        random_game(random, 8 + i % 60);
+        const Side side = board.side_to_move;
+        gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
+        if (ply_move_count[0] == 0) continue;
+        watch();
+        SearchLimits limits = no_limits();
+        limits.depth = 5 + i % 3;
+        start_thinking(limits, SEARCH_MOVE);
+        wait_for_end();
+        ASSERT_EQ(seen.moves, 1) << i;
+        ASSERT_TRUE(is_legal_here(seen.move)) << "position " << i;
+        searched++;
+    }
+    EXPECT_GT(searched, 900);
+    set_search_threads(1);
+    settings.style = STYLE_CLASSIC;
+}
+
+// The nodes of a depth-8 selective search of the middle game from empty tables.
+uint64_t nodes_from_empty_tables() {
+    clear_style_state();
+    EXPECT_GE(setup_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"),
+              0);
+    watch();
+    SearchLimits limits = no_limits();
+    limits.depth = 8;
+    start_thinking(limits, SEARCH_MOVE);
+    wait_for_end();
+    return last_nodes;
+}
+
+TEST(SearchThread, ThreadsChangedBetweenSearchesLeaveOneThreadAsItWas) {
+    settings.style = STYLE_SELECTIVE;
+    const uint64_t alone = nodes_from_empty_tables();
+    for (int threads : {8, 2, 5, 1}) {
+        set_search_threads(threads);
+        EXPECT_EQ(search_thread_count(), threads);
+        const uint64_t nodes = nodes_from_empty_tables();
+        if (threads == 1) {
+            // No helper is left to write into the table or add its nodes.
+            EXPECT_EQ(nodes, alone);
+        }
+        EXPECT_NE(seen.move, NO_MOVE) << threads << " threads";
+    }
+    settings.style = STYLE_CLASSIC;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ MIDDLEGAME = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
 OPTIONS = [
     "option name Hash type spin default 48 min 1 max 4096",
     "option name Clear Hash type button",
-    "option name Threads type spin default 1 min 1 max 1",
+    "option name Threads type spin default 1 min 1 max 256",
     "option name MultiPV type spin default 1 min 1 max 64",
     "option name Move Overhead type spin default 30 min 0 max 5000",
 ]
@@ -74,8 +74,9 @@ def case_hash_takes_effect(engine):
              ["info string Hash 1 MiB: the selective style's tables take 1024 KiB"]),
             ("setoption name Search value classic", []),
             ("setoption name Threads value 1", []),
-            ("setoption name Threads value 2",
-             ['info string Threads takes a number from 1 to 1, not "2"']),
+            ("setoption name Threads value 2", []),
+            ("setoption name Threads value 257",
+             ['info string Threads takes a number from 1 to 256, not "257"']),
             ("setoption name Move Overhead value 5001",
              ['info string Move Overhead takes a number from 0 to 5000, not "5001"']),
             ("setoption name Move Overhead value 100", []),

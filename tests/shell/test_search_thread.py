@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, expect, run_cases  # noqa: E402
 
-THREADS = [1]
+THREADS = [1, 4, 8]
 MIDDLEGAME = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
 BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder \S+)?$")
 INFO = re.compile(r"^info depth \d+ ")

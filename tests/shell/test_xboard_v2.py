@@ -17,7 +17,7 @@ from engine_pipe import ENGINE_NAME, Engine  # noqa: E402
 
 ENGINE = None
 V2_FEATURE = ('feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 '
-              'memory=1 exclude=1 nps=1 '
+              'memory=1 exclude=1 nps=1 smp=1 '
               'myname="%s"' % ENGINE_NAME)
 THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ((?:[a-h][1-8][a-h][1-8][nbrq]? )+)$")
 V2_MOVE = re.compile(r"^move ([a-h][1-8][a-h][1-8][nbrq]?)$")
