@@ -187,6 +187,10 @@ def case_xboard_analysis_lines_and_exclusions(engine):
         first = deepest[0].group(5).split()[0]
         e.send("exclude " + first)
         lines = thinking_lines(e)
+        # The analysis may finish a depth while the line is on its way: the new search
+        # starts again at depth 1.
+        restart = next((i for i, m in enumerate(lines) if m.group(1) == "1"), len(lines))
+        lines = lines[restart:]
         expect(lines and all(m.group(5).split()[0] != first for m in lines),
                "%s excluded: %r" % (first, [m.group(0) for m in lines]))
         e.send("include all")
@@ -240,7 +244,8 @@ def analysis_survives_settings(engine, args):
             expect(len(ones) == lines, "%s after %r: %d lines at depth 1, not %d: %r" % (args, line, len(ones), lines, got))
         e.send(".")
         first = e.read_until("stat01: ")[-1].split()
-        e.read_until(lambda l: (depth_of(l) or 0) >= 3)
+        # "." is answered at once: the nodes grow by the next depth finished after it.
+        e.read_until(lambda l: (depth_of(l) or 0) > max(int(first[3]), 2))
         e.send(".")
         second = e.read_until("stat01: ")[-1].split()
         expect(int(second[2]) > int(first[2]), "nodes grow: %r then %r" % (first, second))
