@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "eval/network/accumulator.h"
+#include "eval/network/file_format.h"
 #include "eval/tuned.h"
 #include "search/control.h"
 #include "shell/driver.h"
@@ -104,21 +106,44 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
 }
 
 const char* const kStyleNames[] = {"classic", "selective", nullptr};
-const char* const kEvalNames[] = {"described", "tuned", nullptr};
+const char* const kEvalNames[] = {"described", "tuned", "network", nullptr};
 
 // The evaluation of the selective style (the classic one always scores with the
 // described evaluation). Its table keeps static scores, so a change empties it.
 OptionResult set_eval(const char* value, char* message, size_t size) {
     for (int i = 0; kEvalNames[i]; i++) {
         if (!same_text(value, kEvalNames[i])) continue;
-        const bool tuned = i == 1;
-        if (tuned != settings.tuned_eval) clear_style_state();
-        settings.tuned_eval = tuned;
-        tuned_eval_enabled = tuned ? 1 : 0;
+        if ((EvalChoice)i != settings.eval) clear_style_state();
+        settings.eval = (EvalChoice)i;
+        tuned_eval_enabled = i == EVAL_TUNED ? 1 : 0;
+        network_eval_enabled = i == EVAL_NETWORK ? 1 : 0;
         return OPTION_SET;
     }
-    snprintf(message, size, "Eval takes described or tuned, not \"%s\"", value);
+    snprintf(message, size, "Eval takes described, tuned or network, not \"%s\"", value);
     return OPTION_REFUSED;
+}
+
+// The names that mean the built-in network: the option's default, and the empty string
+// some interfaces send for an emptied text field.
+bool names_builtin_network(const char* value) {
+    return value[0] == 0 || strcmp(value, "<empty>") == 0 || same_text(value, BUILTIN_NETWORK_NAME);
+}
+
+OptionResult set_eval_file(const char* value, char* message, size_t size) {
+    if (names_builtin_network(value)) {
+        use_builtin_network();
+    } else {
+        const NetworkLoad result = load_network_file(value);
+        if (result != NETWORK_LOADED) {
+            snprintf(message, size, "EvalFile %s refused: %s; the network stays %s", value,
+                     network_load_text(result),
+                     builtin_network_in_use() ? BUILTIN_NETWORK_NAME : network_file_in_use());
+            return OPTION_REFUSED;
+        }
+    }
+    // The table keeps static scores of the network replaced.
+    if (settings.eval == EVAL_NETWORK) clear_style_state();
+    return OPTION_SET;
 }
 
 OptionResult set_style(const char* value, char* message, size_t size) {
@@ -143,7 +168,7 @@ OptionResult set_style(const char* value, char* message, size_t size) {
 
 // The style and evaluation chosen before the strength limit took its own, to go back to.
 SearchStyle style_before_limit = STYLE_CLASSIC;
-bool tuned_eval_before_limit = true;
+EvalChoice eval_before_limit = EVAL_TUNED;
 
 // The levels were measured in the selective style, the stronger one, so that they reach
 // high, with the described evaluation: the limit plays with both, and turning the limit
@@ -154,13 +179,13 @@ OptionResult set_limit_strength(const char* value, char* message, size_t size) {
         return OPTION_REFUSED;
     if (on == settings.limit_strength) return OPTION_SET;
     const SearchStyle before = settings.style;
-    const bool tuned_before = settings.tuned_eval;
+    const EvalChoice eval_before = settings.eval;
     const SearchStyle style = on ? STRENGTH_STYLE : style_before_limit;
     if (set_style(kStyleNames[style], message, size) != OPTION_SET) return OPTION_REFUSED;
-    set_eval(kEvalNames[on ? 0 : (tuned_eval_before_limit ? 1 : 0)], message, size);
+    set_eval(kEvalNames[on ? EVAL_DESCRIBED : eval_before_limit], message, size);
     if (on) {
         style_before_limit = before;
-        tuned_eval_before_limit = tuned_before;
+        eval_before_limit = eval_before;
     }
     settings.limit_strength = on;
     return OPTION_SET;
@@ -199,7 +224,7 @@ bool size_tables_now(char* message, size_t size) {
 EngineSettings default_settings() {
     EngineSettings s;
     s.style = STYLE_CLASSIC;
-    s.tuned_eval = true;
+    s.eval = EVAL_TUNED;
     s.ponder = false;
     // Thinking lines only once the interface asks for them with "post": an interface
     // that never does would read them as moves.
@@ -229,6 +254,7 @@ const EngineOption engine_options[] = {
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
     {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval},
+    {"EvalFile", OPTION_STRING, BUILTIN_NETWORK_NAME, 0, 0, nullptr, true, set_eval_file},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 

@@ -30,20 +30,20 @@ constexpr int SELECTIVE_DEFAULT_DEPTH = 13;
 
 int main(int argc, char** argv) {
     if (!take_style_argument(argc, argv)) {
-        std::fprintf(
-            stderr,
-            "usage: %s [DEPTH 1..%d] [--search classic|selective] [--eval described|tuned]\n",
-            argv[0], DEPTH_CEILING);
+        std::fprintf(stderr,
+                     "usage: %s [DEPTH 1..%d] [--search classic|selective] [--eval "
+                     "described|tuned|network]\n",
+                     argv[0], DEPTH_CEILING);
         return 2;
     }
     int depth = settings.style == STYLE_SELECTIVE ? SELECTIVE_DEFAULT_DEPTH : DEFAULT_DEPTH;
     if (argc > 1) {
         depth = std::atoi(argv[1]);
         if (depth < 1 || depth > DEPTH_CEILING) {
-            std::fprintf(
-                stderr,
-                "usage: %s [DEPTH 1..%d] [--search classic|selective] [--eval described|tuned]\n",
-                argv[0], DEPTH_CEILING);
+            std::fprintf(stderr,
+                         "usage: %s [DEPTH 1..%d] [--search classic|selective] [--eval "
+                         "described|tuned|network]\n",
+                         argv[0], DEPTH_CEILING);
             return 2;
         }
     }

@@ -15,7 +15,7 @@
 // usage: quorvane-selfplay --openings FILE (--games N | --seconds S) [--nodes N]
 //                          [--seed N] [--random-plies N] [--out FILE]
 //                          [--validation FILE] [--search classic|selective]
-//                          [--eval described|tuned]
+//                          [--eval described|tuned|network]
 // The search plays in the style chosen (classic when none is named). With --seconds no
 // new game starts once that many seconds have passed. With --validation every
 // VALIDATION_EVERY-th game goes to that file instead, so the two sets share no game.
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s --openings FILE (--games N | --seconds S) [--nodes N] "
                      "[--seed N] [--random-plies N] [--out FILE] [--validation FILE] "
-                     "[--search classic|selective] [--eval described|tuned]\n",
+                     "[--search classic|selective] [--eval described|tuned|network]\n",
                      argv[0]);
         return 2;
     }

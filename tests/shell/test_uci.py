@@ -45,7 +45,8 @@ IDENTITY = [
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
     "option name Search type combo default classic var classic var selective",
-    "option name Eval type combo default tuned var described var tuned",
+    "option name Eval type combo default tuned var described var tuned var network",
+    "option name EvalFile type string default built-in",
     "uciok",
 ]
 
