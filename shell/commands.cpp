@@ -316,13 +316,16 @@ LineResult on_new(char*) {
     new_game();
     return LINE_DONE;
 }
+// The engine's position is not the interface's any more: force mode, and no move or
+// analysis of the engine's own until a position is accepted.
+void lose_position() {
+    engine_side = -1;
+    position_refused = 1;
+    analysis_due = 0;
+}
 LineResult on_setboard(char* arg) {
     if (set_up_game(arg) < 0) {
-        // The old position is not the interface's any more: force mode, and no move of
-        // the engine's own until a position is accepted.
-        engine_side = -1;
-        position_refused = 1;
-        analysis_due = 0;
+        lose_position();
         if (protocol_version >= 2) {
             // The record is named, so that an interface that sends an empty board to end
             // an analysis can tell its own refusal from a real one.
@@ -579,7 +582,16 @@ LineResult try_user_move(char* text, Side side) {
         if (analyze_mode) analysis_due = 1;
         return code == GAME_ON ? LINE_MAY_PONDER : LINE_GAME_ENDED;
     }
-    // A move the game cannot take any more (at its last ply) is answered as no move.
+    if (refusal == 0) {
+        // A legal move the game cannot take any more, at its last ply: the interface's
+        // game has gone on without the engine's, which therefore has no position.
+        lose_position();
+        printf(
+            "tellusererror The game has passed ply %d, the longest the engine keeps: no "
+            "position until new or setboard\n",
+            GAME_PLY_LIMIT);
+        return LINE_DONE;
+    }
     if (protocol_version >= 2 && refusal == MOVE_TEXT_ILLEGAL) {
         size_t n = strcspn(original, "\r\n");
         printf("Illegal move: %.*s\n", (int)n, original);
