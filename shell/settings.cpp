@@ -129,8 +129,7 @@ const char* eval_default = kEvalNames[EVAL_TUNED];
 OptionResult set_eval(const char* value, char* message, size_t size) {
     for (int i = 0; kEvalNames[i]; i++) {
         if (!same_text(value, kEvalNames[i])) continue;
-        if ((EvalChoice)i != settings.eval) clear_style_state();
-        settings.eval = (EvalChoice)i;
+        if ((EvalChoice)i != current_eval()) clear_style_state();
         tuned_eval_enabled = i == EVAL_TUNED ? 1 : 0;
         network_eval_enabled = i == EVAL_NETWORK ? 1 : 0;
         return OPTION_SET;
@@ -158,7 +157,7 @@ OptionResult set_eval_file(const char* value, char* message, size_t size) {
         }
     }
     // The table keeps static scores of the network replaced.
-    if (settings.eval == EVAL_NETWORK) clear_style_state();
+    if (current_eval() == EVAL_NETWORK) clear_style_state();
     return OPTION_SET;
 }
 
@@ -182,32 +181,63 @@ OptionResult set_style(const char* value, char* message, size_t size) {
     return OPTION_REFUSED;
 }
 
-// The style and evaluation chosen before the strength limit took its own, to go back to.
-SearchStyle style_before_limit = STYLE_CLASSIC;
-EvalChoice eval_before_limit = EVAL_TUNED;
+// What turning the strength limit on changed, to be given back when it is turned off:
+// the style before it, and the tuned evaluation when that was on, each only while it
+// still stands as the limit set it. A choice the user made while the limit was on is the
+// user's, and stays.
+struct LimitChanges {
+    bool style_changed;
+    SearchStyle style_before;
+    bool eval_changed;  // the limit turned another evaluation than the described one off
+    EvalChoice eval_before;
+};
+LimitChanges limit_changes;
+
+// The options as the interface sets them: a choice of its own ends the limit's claim.
+OptionResult set_style_option(const char* value, char* message, size_t size) {
+    const OptionResult result = set_style(value, message, size);
+    if (result == OPTION_SET) limit_changes.style_changed = false;
+    return result;
+}
+
+OptionResult set_eval_option(const char* value, char* message, size_t size) {
+    const OptionResult result = set_eval(value, message, size);
+    if (result == OPTION_SET) limit_changes.eval_changed = false;
+    return result;
+}
 
 // The levels were measured in the selective style, the stronger one, so that they reach
 // high, with the described evaluation: the limit plays with both, and turning the limit
-// off gives back the style and evaluation before.
+// off gives back what it changed.
 OptionResult set_limit_strength(const char* value, char* message, size_t size) {
     bool on;
     if (set_check("UCI_LimitStrength", &on, value, message, size) != OPTION_SET)
         return OPTION_REFUSED;
     if (on == settings.limit_strength) return OPTION_SET;
-    const SearchStyle before = settings.style;
-    const EvalChoice eval_before = settings.eval;
-    const SearchStyle style = on ? STRENGTH_STYLE : style_before_limit;
-    if (set_style(kStyleNames[style], message, size) != OPTION_SET) return OPTION_REFUSED;
-    set_eval(kEvalNames[on ? EVAL_DESCRIBED : eval_before_limit], message, size);
     if (on) {
-        style_before_limit = before;
-        eval_before_limit = eval_before;
+        const LimitChanges changes = {settings.style != STRENGTH_STYLE, settings.style,
+                                      current_eval() != EVAL_DESCRIBED, current_eval()};
+        if (set_style(kStyleNames[STRENGTH_STYLE], message, size) != OPTION_SET)
+            return OPTION_REFUSED;
+        set_eval(kEvalNames[0], message, size);
+        limit_changes = changes;
+    } else {
+        if (limit_changes.style_changed &&
+            set_style(kStyleNames[limit_changes.style_before], message, size) != OPTION_SET)
+            return OPTION_REFUSED;
+        if (limit_changes.eval_changed)
+            set_eval(kEvalNames[limit_changes.eval_before], message, size);
+        limit_changes = LimitChanges{};
     }
     settings.limit_strength = on;
     return OPTION_SET;
 }
 
 }  // namespace
+
+EvalChoice current_eval() {
+    return network_eval_enabled ? EVAL_NETWORK : tuned_eval_enabled ? EVAL_TUNED : EVAL_DESCRIBED;
+}
 
 EngineSettings settings = default_settings();
 bool game_in_progress;
@@ -240,7 +270,6 @@ bool size_tables_now(char* message, size_t size) {
 EngineSettings default_settings() {
     EngineSettings s;
     s.style = STYLE_CLASSIC;
-    s.eval = EVAL_TUNED;
     s.ponder = false;
     // Thinking lines only once the interface asks for them with "post": an interface
     // that never does would read them as moves.
@@ -274,15 +303,15 @@ const EngineOption engine_options[] = {
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
     // xboard's thinking lines have no place for it.
     {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
-    {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
-    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval},
+    {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style_option},
+    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval_option},
     {"EvalFile", OPTION_STRING, BUILTIN_NETWORK_NAME, 0, 0, nullptr, true, set_eval_file},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
 const char* advertised_default(const EngineOption& o) {
-    if (o.set == set_style) return style_default;
-    if (o.set == set_eval) return eval_default;
+    if (o.set == set_style_option) return style_default;
+    if (o.set == set_eval_option) return eval_default;
     return o.default_value;
 }
 
@@ -308,7 +337,7 @@ bool take_style_argument(int& argc, char** argv) {
                                           : set_eval(argv[i + 1], message, sizeof message);
         if (result != OPTION_SET) return false;
         style_default = kStyleNames[settings.style];
-        eval_default = kEvalNames[settings.eval];
+        eval_default = kEvalNames[current_eval()];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;

@@ -10,9 +10,12 @@
 // them (the classic style always scores with the described one).
 enum EvalChoice : int { EVAL_DESCRIBED, EVAL_TUNED, EVAL_NETWORK };
 
+// The evaluation the selective style scores with now, as the evaluations' own switches
+// (tuned_eval_enabled, network_eval_enabled) say.
+EvalChoice current_eval();
+
 struct EngineSettings {
     SearchStyle style;     // which search plays; a change clears the search tables
-    EvalChoice eval;       // what the selective style scores with
     bool ponder;           // think on the opponent's time
     bool post;             // print thinking lines (and xboard's kibitz line)
     bool own_book;         // play from the book while it lasts (UCI's OwnBook)

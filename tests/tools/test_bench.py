@@ -19,9 +19,9 @@ BENCH_NODES = 810704
 # its default (tuned) evaluation, with the described one, and with the built-in network
 # (a new network changes its count).
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 258125
-SELECTIVE_DESCRIBED_BENCH_NODES = 325759
-SELECTIVE_NETWORK_BENCH_NODES = 233994
+SELECTIVE_BENCH_NODES = 278314
+SELECTIVE_DESCRIBED_BENCH_NODES = 382349
+SELECTIVE_NETWORK_BENCH_NODES = 240402
 
 
 def check(tool, label, extra, depth, recorded):
