@@ -148,6 +148,7 @@ struct MoveTextReader {
     bool begun;        // a word of its movetext has come: a tag line now starts the next game
     bool done;         // its row is full or cut short: the words up to its result are skipped
     int plies;         // slots filled
+    bool set_up;       // a FEN tag: the moves start from another position than the book's
     bool in_comment;   // inside {...}
     bool in_line_end;  // after ';', up to the line end
     int variation;     // nesting depth of (...)
@@ -182,7 +183,7 @@ void finish_game() {
     if (side == WHITE || side == BOOK_ROW_BOTH) book_game_count[WHITE]++;
     if (side == BLACK || side == BOOK_ROW_BOTH) book_game_count[BLACK]++;
     r.game++;
-    r.begun = r.done = false;
+    r.begun = r.done = r.set_up = false;
     r.plies = 0;
     r.variation = 0;
 }
@@ -213,6 +214,9 @@ void take_word(char* w) {
         setup_position(INITIAL_FEN);
         book_active = 0;
         r.begun = true;
+        // A game from a set-up position is passed over: its moves might replay from the
+        // initial position too, as a line that no game played.
+        r.done = r.set_up;
     }
     if (is_result(w)) {
         finish_game();
@@ -289,6 +293,7 @@ void read_games(FILE* file, bool every_game) {
             end_word();
             finish_game();
             if (reader.game < BOOK_GAMES) read_tag_line(line, reader.game);
+            if (strncmp(line, "[FEN ", 5) == 0) reader.set_up = true;
             continue;
         }
         read_move_text(line);

@@ -282,7 +282,12 @@ TEST_F(BookTest, AFileTheUserNamesGivesEveryGame) {
         "[White \"Quorvane\"]\n1. e4 e5 *\n"
         "[Black \"Quorvane\"]\n1. d4 d5 *\n"
         "[White \"Someone\"]\n[Black \"Other\"]\n\n1. c4 c5 2. Nc3 1/2-1/2\n"
-        "\n1. Nf3 *\n";
+        "\n1. Nf3 *\n"
+        // From a set-up position: its moves are no line from the initial one, even where
+        // they would replay there.
+        "[White \"Someone\"]\n[SetUp \"1\"]\n"
+        "[FEN \"rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2\"]\n\n"
+        "2. e4 e5 *\n";
     struct Case {
         const char* file;
         int white, black;
