@@ -21,6 +21,7 @@
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
+#include "movegen/perft.h"
 #include "search/control.h"
 #include "search/root.h"
 #include "shell/driver.h"
@@ -28,6 +29,7 @@
 #include "shell/identity.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "shell/wdl.h"
 
 namespace {
 
@@ -231,7 +233,7 @@ int apply_position_words() {
         printf("info string position needs startpos or fen; no position until the next one\n");
         return 0;
     }
-    if (setup_position(fen) < 0) {
+    if (setup_position(fen, settings.chess960) < 0) {
         printf("info string illegal FEN \"%s\"; no position until the next one\n", fen);
         return 0;
     }
@@ -379,6 +381,10 @@ void print_info(int depth, uint32_t) {
         n = put_score(n, line.score);
         // An iteration stopped part way holds the best of the root moves it finished.
         if (search.abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
+        if (settings.show_wdl) {
+            const WinDrawLoss wdl = win_draw_loss(line.score);
+            n += snprintf(out + n, sizeof out - n, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+        }
         n += snprintf(out + n, sizeof out - n, " time %llu nodes %llu nps %llu hashfull %d pv",
                       (unsigned long long)ms, nodes, nps, fill);
         for (int i = 0; i < line.length; i++) {
@@ -618,9 +624,26 @@ int answer_without_position(const SearchLimits& limits) {
     return go_action == QUIT_SESSION ? -1 : 0;
 }
 
+// "go perft N": the leaves of the legal move tree N plies deep, by root move and in all
+// (print_divide's lines); a count, not a search, so no bestmove follows. True when the
+// go was one.
+bool on_perft(int first) {
+    if (first + 1 >= word_count || strcmp(words[first + 1], "perft") != 0) return false;
+    long long depth;
+    if (!go_number(first + 1, &depth)) return true;
+    if (depth < 1 || depth > MAX_PLY)
+        printf("info string go perft: the depth is from 1 to %d\n", MAX_PLY);
+    else if (position_missing)
+        printf("info string no position: the last position command was refused\n");
+    else
+        print_divide((int)depth);
+    return true;
+}
+
 // Searches the position and prints its bestmove. Returns 0, or -1 when the session is to
 // end.
 int on_go(int first) {
+    if (on_perft(first)) return 0;
     const SearchLimits limits = read_go_limits(first);
     pondering = limits.ponder;
     go_action = KEEP_SEARCHING;

@@ -8,7 +8,7 @@
 #include "board/make_move.h"
 #include "movegen/legal.h"
 #include "search_fixture.h"
-#include "tools/bench_positions.h"
+#include "search/bench_positions.h"
 
 namespace {
 
