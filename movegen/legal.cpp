@@ -5,6 +5,7 @@
 #include "movegen/legal.h"
 
 #include "board/attacks.h"
+#include "board/make_move.h"
 #include "movegen/evasions.h"
 #include "movegen/pins.h"
 
@@ -14,9 +15,9 @@ namespace {
 // side's rights: every square king and rook cross or reach is empty but for the two of
 // them, and none that the king crosses or reaches is attacked. Those squares are judged
 // with king and rook lifted off the back rank as well, so that the rook cannot hide the
-// king's landing square from an enemy rook or queen beyond it. The king stands out of
-// check here, and the rook is not pinned: a pinned castling rook always leaves the king's
-// landing square attacked.
+// king's landing square from an enemy rook or queen beyond it, even when the king stands
+// there already (a pinned castling rook always leaves that square attacked). The king
+// stands out of check here.
 inline void add_chess960_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
     const CastlingRules& rules = board.castling;
     const Square king = board.king_square[side];
@@ -28,7 +29,8 @@ inline void add_chess960_castling(Move*& out, Side side, Square rook, Bitboard o
         if (!(rights & castle_right_of_index(index)) || rules.rook_home[index] != rook) continue;
         if (occ & rules.must_be_empty[index]) continue;
         bool safe = true;
-        for (Bitboard path = rules.king_path[index]; path && safe;) {
+        const Bitboard landing = square_bit[castling_king_target(king, rook)];
+        for (Bitboard path = rules.king_path[index] | landing; path && safe;) {
             const Square q = pop_lowest_square(path);
             safe = !square_attacked(q, side) && !(rank_attacks(q, lifted) & rank_movers);
         }
@@ -63,6 +65,29 @@ inline void add_castling(Move*& out, Side side, Square rook, Bitboard occ, int r
 }
 
 }  // namespace
+
+bool castling_move_legal(Side side, Move m) {
+    const Square king = board.king_square[side];
+    if (move_piece(m) != KING || move_side(m) != side || move_from(m) != king ||
+        move_captured(m) != NONE)
+        return false;
+    const bool chess960 = board.castling.chess960;
+    if (is_chess960_castling(m) != chess960) return false;
+    const Square to = move_to(m);
+    if (!chess960 && (rank_of(to) != rank_of(king) || (file_of(to) != 2 && file_of(to) != 6)))
+        return false;
+    // The rook that castling moves: Chess960's move names it, the standard one lands the
+    // king beside its corner. Then the castling the generator lists for that rook.
+    const Square rook = chess960 ? to : castling_rook_from(to);
+    if (!(board.side_sets[side] & board.piece_sets[ROOK] & square_bit[rook])) return false;
+    Move listed[2];
+    Move* out = listed;
+    const int rights = board.castle_ep_flags & castle_rights_of(side);
+    if (rights) add_castling(out, side, rook, occupancy_of(board), rights);
+    for (const Move* l = listed; l < out; l++)
+        if (*l == m) return true;
+    return false;
+}
 
 int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     Move* list = ply_moves[ply];

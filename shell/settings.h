@@ -8,7 +8,6 @@
 
 struct EngineSettings {
     SearchStyle style;     // which search plays; a change clears the search tables
-    bool tuned_eval;       // the selective style scores with the tuned evaluation
     bool ponder;           // think on the opponent's time
     bool post;             // print thinking lines (and xboard's kibitz line)
     bool own_book;         // play from the book while it lasts (UCI's OwnBook)

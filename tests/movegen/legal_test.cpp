@@ -302,6 +302,7 @@ const CastlingCase kChess960Castling[] = {
     // the castling rook stands between them.
     {"4k3/8/8/8/8/8/8/qRK5 w B - 0 1", ""},
     {"4k3/8/8/8/8/8/8/qRK5 w - - 0 1", ""},
+    {"4k3/8/8/8/8/8/8/q1RK4 w C - 0 1", ""},  // the king lands on c1, which its rook hid
     {"5k2/8/8/8/8/8/8/1RK4q w B - 0 1", ""},  // in check: no castling at all
     // Two rooks on one wing: the right names one of them.
     {"4k3/8/8/8/8/8/8/R2RK2R w HD - 0 1", "e1d1 e1h1"},
@@ -347,6 +348,39 @@ TEST(LegalMoves, Chess960MovesTakeBackAndCheckExactly) {
         ASSERT_GE(setup_position(fen, true), 0) << fen;
         check_round_trips(0, 2, board.side_to_move, fen);
         EXPECT_EQ(compare_move_checkers(0, 2, board.side_to_move), 0) << fen;
+    }
+    setup_position(INITIAL_FEN, false);
+}
+
+// A castling move from elsewhere (a table move) is legal exactly when the generator lists
+// it: every Chess960 castling with any rook of the back rank, in every case above, and the
+// standard two-file steps; each form is refused in the other kind of game.
+TEST(LegalMoves, CastlingFromElsewhereIsLegalWhenListed) {
+    const char* const standard[] = {
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+        "r3k2r/8/8/8/8/8/5b2/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq - 0 1",
+        "4k3/8/8/8/8/8/8/R3K2R w - - 0 1"};
+    std::vector<std::pair<const char*, bool>> positions;
+    for (const char* fen : standard) positions.push_back({fen, false});
+    for (const auto& c : kChess960Castling) positions.push_back({c.fen, true});
+    for (const auto& [fen, chess960] : positions) {
+        ASSERT_GE(setup_position(fen, chess960), 0) << fen;
+        const Side side = board.side_to_move;
+        if (checkers_to_move()) continue;
+        gen_legal_moves(0, 0, side);
+        const Square king = board.king_square[side];
+        const Move base = move_base(king, KING, side);
+        std::vector<Move> candidates;
+        if (!chess960) candidates = {with_to(base, king - 2), with_to(base, king + 2)};
+        for (Bitboard r = board.side_sets[side] & board.piece_sets[ROOK] & rank_mask[king]; r;)
+            candidates.push_back(
+                with_promotion(with_to(base, pop_lowest_square(r)), CASTLING_MARK));
+        for (const Move m : candidates) {
+            bool listed = false;
+            for (int i = 0; i < ply_move_count[0]; i++) listed |= ply_moves[0][i] == m;
+            // A two-file step that is no castling is no move at all, as the list says.
+            EXPECT_EQ(castling_move_legal(side, m), listed) << fen << " " << move_text(m);
+        }
     }
     setup_position(INITIAL_FEN, false);
 }
