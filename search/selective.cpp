@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "eval/network/accumulator.h"
 #include "eval/tuned.h"
 #include "movegen/captures.h"
 #include "movegen/legal.h"
@@ -212,8 +213,10 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
                 continue;
         }
         make_move(side, move);
+        network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
         const int score = -capture_search(other, ply + 1, gives_check, -beta, -alpha);
+        network_pop(network_stack);
         take_back_move(side, move, undo);
         if (search.abort_search) return 0;
         if (score > best) {
@@ -272,7 +275,9 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
         const MoveUndo undo = undo_record();
         played_moves[ply] = NO_MOVE;
         make_null_move();
+        network_push(network_stack, side, NO_MOVE);
         const int score = -node_search(side ^ 1, reduced, 0, ply + 1, -beta, -beta + 1, false);
+        network_pop(network_stack);
         take_null_move(undo);
         if (search.abort_search) return 0;
         if (score >= beta) {
@@ -383,6 +388,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         prefetch_selective_entry(history_key_of(after.position_key, after.castle_ep_flags, other));
         played_moves[ply] = move;
         make_move(side, move);
+        network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
         const int new_depth = depth - 1 + (gives_check && extendable ? 1 : 0);
 
@@ -406,6 +412,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             if (pv && score > alpha && score < beta)
                 score = -node_search(other, new_depth, gives_check, ply + 1, -beta, -alpha, true);
         }
+        network_pop(network_stack);
         take_back_move(side, move, undo);
         if (search.abort_search) return ply == 0 ? alpha : 0;
         searched++;
@@ -452,6 +459,7 @@ void note_iteration(int depth, int score) {
 }  // namespace
 
 int selective_static_eval(Side side) {
+    if (network_eval_enabled) return network_evaluate(network_stack, side);
     if (tuned_eval_enabled) return evaluate_tuned(side);
     return material_of(side) + evaluate(side);
 }
@@ -480,6 +488,7 @@ int selective_line(Side side, int depth, Bitboard checkers, int previous_score) 
     root_game_ply = game_ply(board.game_counter);
     root_key = history_key(side);
     scan_floors[0] = 0;
+    network_reset(network_stack);
     for (;;) {
         search.root_moves_started = 0;
         score = node_search(side, depth, checkers, 0, alpha, beta, false);
