@@ -33,16 +33,16 @@ constexpr int capture_key(Move m) {
            attacker_rank[move_piece(m)];
 }
 
-// The ordering memory, by side: from-to counts, piece-to counts, the counter-move to
+// The ordering memory, by side and of each thread: from-to counts, piece-to counts, the counter-move to
 // each opponent piece and square, and two killers per ply.
-int from_to_history[2][4096];
-int piece_to_history[2][8][64];
-Move counter_moves[2][8][64];
-Move killer_moves[MAX_PLY][2];
+thread_local int from_to_history[2][4096];
+thread_local int piece_to_history[2][8][64];
+thread_local Move counter_moves[2][8][64];
+thread_local Move killer_moves[MAX_PLY][2];
 
 // The order keys, one row per ply beside the move lists; the held-back losing captures.
-int pick_keys[MAX_PLY][MOVES_PER_PLY];
-Move bad_captures[MAX_PLY][MOVES_PER_PLY];
+thread_local int pick_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local Move bad_captures[MAX_PLY][MOVES_PER_PLY];
 
 inline void gravity_update(int& count, int bonus) {
     count += bonus - count * std::abs(bonus) / HISTORY_LIMIT;

@@ -91,21 +91,21 @@ constexpr int64_t DROP_PERCENT = 150;
 
 // Per ply: the static score (for "improving") and the move played from that ply (NO_MOVE
 // for a pass).
-int static_scores[MAX_PLY];
-Move played_moves[MAX_PLY];
+thread_local int static_scores[MAX_PLY];
+thread_local Move played_moves[MAX_PLY];
 // Per ply: the oldest game ply a repetition may be looked for at. A pass leaves the
 // fifty-move count running, but the positions before it were reached with the other
 // side to move and a line through a pass is no game: no scan goes back past one.
-int scan_floors[MAX_PLY];
+thread_local int scan_floors[MAX_PLY];
 // The game ply of the root: a repetition inside the tree is a draw at once, one of a
 // position from before the root only when it is the second.
-int root_game_ply;
+thread_local int root_game_ply;
 // Whether the root position's entry may be written: only by the first line, so that a
 // further line (the best of the moves the lines before it left) does not put its move
 // where the next iteration looks for the best one, neither at the root nor where the
 // root position comes round again in the tree.
-bool root_stores = true;
-uint64_t root_key;
+thread_local bool root_stores = true;
+thread_local uint64_t root_key;
 
 // The reductions by depth and move number.
 constexpr int LMR_ROWS = 64;
@@ -124,7 +124,7 @@ struct IterationHistory {
     int last_score;
     int score_drop;  // how far the last iteration's score fell below the one before
 };
-IterationHistory iterations;
+thread_local IterationHistory iterations;
 
 inline int material_of(Side side) {
     return side == WHITE ? board.material_balance : -board.material_balance;
@@ -152,12 +152,12 @@ inline int refined_estimate(int static_score, bool found, const TableHit& hit) {
     return static_score;
 }
 
-inline bool poll_stops(uint64_t count, bool input) {
-    if ((count & CLOCK_MASK) == 0 && poll_says_stop(input)) search.abort_search = 1;
+inline bool poll_stops(uint64_t count) {
+    if ((count & CLOCK_MASK) == 0 && poll_says_stop()) search.abort_search = 1;
     return search.abort_search != 0;
 }
 
-int capture_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local int capture_keys[MAX_PLY][MOVES_PER_PLY];
 
 // The capture search: stand pat on the static score, then the captures and queen
 // promotions that can matter; in check every legal reply. Fails soft.
@@ -166,7 +166,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.qnode_count++;
     note_ply(ply);
-    if (poll_stops(search.qnode_count, false)) return 0;
+    if (poll_stops(search.qnode_count)) return 0;
 
     const uint64_t key = history_key(side);
     TableHit hit{};
@@ -310,7 +310,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.node_count++;
     note_ply(ply);
-    if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
+    if (poll_stops(search.node_count)) return 0;
 
     const bool pv = beta - alpha > 1;
     if (ply > 0) {
@@ -517,9 +517,22 @@ bool selective_wants_another_iteration(uint32_t elapsed_ms) {
     return (int64_t)elapsed_ms < soft;
 }
 
+namespace {
+
+MemoryLedger move_memory_ledger;
+thread_local MemorySeen move_memory_seen;
+
+}  // namespace
+
 void clear_selective_state() {
     clear_selective_table();
-    clear_move_memory();
+    clear_memory(move_memory_ledger, move_memory_seen, clear_move_memory);
 }
 
-void age_selective_state() { age_move_memory(); }
+void age_selective_state() {
+    age_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}
+
+void catch_up_selective_memory() {
+    catch_up_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}
