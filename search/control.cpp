@@ -36,10 +36,12 @@ void start_search_counters() {
     search.time_extension = 0;
 }
 
-uint64_t clock_ms() {
+uint64_t clock_us() {
     // A monotonic clock: a change of the system time (a user, NTP) during a move must
     // neither make the move overrun nor cut it short.
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return (uint64_t)now.tv_sec * 1000 + (uint64_t)(now.tv_nsec / 1000000);
+    return (uint64_t)now.tv_sec * 1000000 + (uint64_t)(now.tv_nsec / 1000);
 }
+
+uint64_t clock_ms() { return clock_us() / 1000; }

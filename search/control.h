@@ -26,9 +26,14 @@ struct SearchState {
     // the position turns out worse than it looked, for this computation only.
     int time_extension;
     // Limits, set before the computation.
-    uint64_t search_start_ms;
-    int64_t time_allotment;   // ms
-    int64_t time_hard_limit;  // formed from centiseconds, compared with ms
+    // The limits in microseconds from search_start_us, a reading of clock_us. The time
+    // the move is planned to take, which the time hint scales (equal to the hard limit:
+    // the whole limit is to be spent); the soft limit, where the poll stops unless the
+    // extension is on; the hard limit, where it stops in any case.
+    uint64_t search_start_us;
+    int64_t time_planned_us;
+    int64_t time_soft_us;
+    int64_t time_hard_us;
     // A budget of nodes (main and capture-search together) for the computation, looked
     // at by the poll; 0 means none.
     uint64_t node_limit;
@@ -90,5 +95,10 @@ inline void note_ply(int ply) {
     if (ply > search.selective_depth) search.selective_depth = ply;
 }
 
-// Monotonic time in milliseconds (not the time of day); only differences are used.
+// Monotonic time in microseconds (not the time of day); only differences are used.
+uint64_t clock_us();
+// The same clock in milliseconds.
 uint64_t clock_ms();
+
+// Microseconds since the computation started.
+inline int64_t search_elapsed_us() { return (int64_t)(clock_us() - search.search_start_us); }

@@ -53,10 +53,10 @@ int style_table_fill(SearchStyle style) {
     return style == STYLE_SELECTIVE ? selective_table_fill() : score_table_fill();
 }
 
-bool wants_another_iteration(SearchStyle style, uint32_t elapsed_ms) {
-    if (style == STYLE_SELECTIVE) return selective_wants_another_iteration(elapsed_ms);
+bool wants_another_iteration(SearchStyle style, int64_t elapsed_us) {
+    if (style == STYLE_SELECTIVE) return selective_wants_another_iteration(elapsed_us);
     // An iteration started after half the allotment would rarely finish in time.
-    return (uint64_t)elapsed_ms <= (uint64_t)(search.time_allotment / 2);
+    return elapsed_us <= search.time_soft_us / 2;
 }
 
 void clear_style_state() {

@@ -20,10 +20,11 @@ enum SearchStyle : int { STYLE_CLASSIC, STYLE_SELECTIVE };
 // raised the score) and returns the score from side's view.
 int search_root(SearchStyle style, Side side, int depth, Bitboard checkers, int previous_score);
 
-// Whether another iteration should start elapsed_ms into the computation, by the soft
+// Whether another iteration should start elapsed_us into the computation, by the soft
 // limit of the style: the classic one starts none after half the allotment, the
-// selective one weighs the best move's stability and the score's drops.
-bool wants_another_iteration(SearchStyle style, uint32_t elapsed_ms);
+// selective one weighs the best move's stability, its share of the nodes and the
+// score's drops.
+bool wants_another_iteration(SearchStyle style, int64_t elapsed_us);
 
 // A further line of the same iteration, searched after the ones before it were taken out
 // of the root's moves by the move filter: as search_root, previous_score being this

@@ -19,9 +19,9 @@ constexpr int FIFTY_MOVE_PLIES = 100;
 
 // Time is up or a command is waiting: every open node unwinds.
 inline bool poll_says_stop(bool look_at_input) {
-    const int64_t elapsed = (int64_t)(clock_ms() - search.search_start_ms);
-    if (elapsed > search.time_hard_limit) return true;
-    if (elapsed > search.time_allotment && !search.time_extension) return true;
+    const int64_t elapsed = search_elapsed_us();
+    if (elapsed > search.time_hard_us) return true;
+    if (elapsed > search.time_soft_us && !search.time_extension) return true;
     if (search.node_limit && search.node_count + search.qnode_count >= search.node_limit)
         return true;
     if (look_at_input && input_poll_enabled && input_poll && input_poll()) return true;

@@ -41,10 +41,13 @@ int clamp_depth(int depth) {
 }
 
 void apply_time_budget(const SearchLimits& limits) {
-    const TimeBudget budget = plan_time(limits, settings.move_overhead_ms);
-    search.time_allotment = budget.soft_ms;
-    search.time_hard_limit = budget.hard_ms;
-    search.search_start_ms = clock_ms();
+    const TimeBudget budget = settings.style == STYLE_SELECTIVE
+                                  ? plan_selective_time(limits, settings.move_overhead_ms)
+                                  : plan_time(limits, settings.move_overhead_ms);
+    search.time_planned_us = budget.planned_us;
+    search.time_soft_us = budget.soft_us;
+    search.time_hard_us = budget.hard_us;
+    search.search_start_us = clock_us();
 }
 
 void note_root_line() {
@@ -175,7 +178,7 @@ void start_computation(const SearchLimits& limits) {
     whole_line_count = 0;
     search.node_limit = limits.nodes;
     apply_time_budget(limits);
-    srand((unsigned)(search.search_start_ms & 0xffffffffu));
+    srand((unsigned)(search.search_start_us & 0xffffffffu));
 }
 
 void ponder_hit() {
@@ -201,7 +204,8 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         const int score =
             search_root(settings.style, side, d, checkers, search.iteration_score[d - 1]);
         search.iteration_score[d] = score;
-        const uint32_t elapsed = (uint32_t)(clock_ms() - search.search_start_ms);
+        const int64_t elapsed_us = search_elapsed_us();
+        const uint32_t elapsed = (uint32_t)(elapsed_us / 1000);
         last_elapsed_ms = elapsed;
         if (search.abort_search && search.pv_length[0] == 0) {
             // Stopped before any root move raised the score: this depth counts for nothing.
@@ -223,7 +227,7 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         if (search.abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
         if (stop_at_mate && d >= MATE_SCORE - search.iteration_score[d]) break;
-        if (!wants_another_iteration(settings.style, elapsed)) break;
+        if (!wants_another_iteration(settings.style, elapsed_us)) break;
     }
     if (search.pv_moves[0][0] == NO_MOVE) {
         // No depth was searched, or the first was stopped before its first move: play

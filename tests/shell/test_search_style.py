@@ -7,12 +7,14 @@ with a legal move under both protocols, and a word that names no style is refuse
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
 
 # White mates at once with the rook on the back rank; both styles must say so.
 BACK_RANK = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"
+MIDDLEGAME = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
 
 
 def depth_analysis_finds_the_mate(engine):
@@ -49,6 +51,38 @@ def uci_session_in_the_selective_style(engine):
         e.close()
 
 
+def selective_spends_a_fixed_time_whole(engine):
+    # The time is the interface's to give: the search runs to the limit (a tenth and the
+    # overhead kept back), not idle after a settled iteration, in both protocols.
+    e = Engine(engine, args=["--search", "selective"])
+    try:
+        e.send("uci")
+        e.read_until(lambda l: l == "uciok")
+        e.send("position fen " + MIDDLEGAME)
+        sent = time.monotonic()
+        e.send("go movetime 600")
+        e.read_until(lambda l: l.startswith("bestmove"), timeout=20)
+        took = time.monotonic() - sent
+        if not 0.45 < took < 0.6:
+            raise EngineError("uci movetime 600 took %.3f s" % took)
+        e.send("quit")
+    finally:
+        e.close()
+    e = Engine(engine, args=["--search", "selective"])
+    try:
+        for line in ("xboard", "protover 2", "new", "st 0.6", "setboard " + MIDDLEGAME):
+            e.send(line)
+        sent = time.monotonic()
+        e.send("go")
+        e.read_until(lambda l: l.startswith("move "), timeout=20)
+        took = time.monotonic() - sent
+        if not 0.45 < took < 0.6:
+            raise EngineError("xboard st 0.6 took %.3f s" % took)
+        e.send("quit")
+    finally:
+        e.close()
+
+
 def unknown_style_is_refused(engine):
     e = Engine(engine, args=["--search", "fastest"])
     try:
@@ -61,4 +95,4 @@ def unknown_style_is_refused(engine):
 
 if __name__ == "__main__":
     sys.exit(run_cases([depth_analysis_finds_the_mate, uci_session_in_the_selective_style,
-                        unknown_style_is_refused]))
+                        selective_spends_a_fixed_time_whole, unknown_style_is_refused]))
