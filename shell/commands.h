@@ -102,5 +102,8 @@ LineResult try_user_move(char* text, Side side);
 // half written.
 unsigned input_available();
 
+// Whether the poll has read a line that stopped the search and waits for read_command.
+bool line_kept();
+
 // Prints "pong N" for a ping kept back during the engine's own search.
 void answer_deferred_ping();

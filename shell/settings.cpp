@@ -106,6 +106,12 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
 const char* const kStyleNames[] = {"classic", "selective", nullptr};
 const char* const kEvalNames[] = {"described", "tuned", nullptr};
 
+// The defaults the Search and Eval options advertise: the style and evaluation the
+// command line chose. An interface that shows, or sends back, every default must see
+// what the engine plays, not what it would play without the command line.
+const char* style_default = kStyleNames[STYLE_CLASSIC];
+const char* eval_default = kEvalNames[1];
+
 // The evaluation of the selective style (the classic one always scores with the
 // described evaluation). Its table keeps static scores, so a change empties it.
 OptionResult set_eval(const char* value, char* message, size_t size) {
@@ -232,6 +238,12 @@ const EngineOption engine_options[] = {
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
+const char* advertised_default(const EngineOption& o) {
+    if (o.set == set_style) return style_default;
+    if (o.set == set_eval) return eval_default;
+    return o.default_value;
+}
+
 const EngineOption* find_option(const char* name) {
     for (int i = 0; i < engine_option_count; i++)
         if (same_text(name, engine_options[i].name)) return &engine_options[i];
@@ -253,6 +265,8 @@ bool take_style_argument(int& argc, char** argv) {
         const OptionResult result = style ? set_style(argv[i + 1], message, sizeof message)
                                           : set_eval(argv[i + 1], message, sizeof message);
         if (result != OPTION_SET) return false;
+        style_default = kStyleNames[settings.style];
+        eval_default = kEvalNames[settings.tuned_eval ? 1 : 0];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;

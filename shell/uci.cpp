@@ -137,7 +137,7 @@ Move find_legal_move(const char* text) {
 void print_option(const EngineOption& o) {
     static const char* const kTypeNames[] = {"check", "spin", "combo", "string", "button"};
     printf("option name %s type %s", o.name, kTypeNames[o.type]);
-    if (o.type != OPTION_BUTTON) printf(" default %s", o.default_value);
+    if (o.type != OPTION_BUTTON) printf(" default %s", advertised_default(o));
     if (o.type == OPTION_SPIN) printf(" min %d max %d", o.min, o.max);
     if (o.type == OPTION_COMBO)
         for (int i = 0; o.choices[i]; i++) printf(" var %s", o.choices[i]);
