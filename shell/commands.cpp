@@ -695,7 +695,10 @@ unsigned input_available() {
 }
 
 void reckon_own_move(int64_t elapsed_ms, int moves_made) {
-    int64_t left = (int64_t)time_left - (elapsed_ms + 9) / 10 + level_increment_ms / 10;
+    // The interface's own work between the moves runs on this clock too: the overhead
+    // the user set for it is counted with every move.
+    const int64_t spent_ms = elapsed_ms + settings.move_overhead_ms;
+    int64_t left = (int64_t)time_left - (spent_ms + 9) / 10 + level_increment_ms / 10;
     if (level_moves > 0 && moves_made > 0 && moves_made % level_moves == 0) left += level_base_cs;
     const int64_t most = (int64_t)LONGEST_MOVE_TIME * 100;
     time_left = (int)(left > most ? most : left < -most ? -most : left);

@@ -58,7 +58,8 @@ constexpr int NO_CLOCK = 99999999;
 constexpr int DEFAULT_TIME_LEFT = 30000;
 
 // The engine's own clock after its own move of this game that took elapsed_ms, its
-// side's moves_made-th of the game: the time taken off (rounded up to the centisecond),
+// side's moves_made-th of the game: that time and the move overhead taken off (rounded
+// up to the centisecond),
 // the increment added, and the base time added again when the move completes a session
 // of the control. An interface that sends no "time" is timed by this alone; one that
 // does replaces it at every report.

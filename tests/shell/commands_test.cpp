@@ -232,17 +232,19 @@ TEST(OwnClock, ReckonedFromTheControlUntilTheInterfaceReports) {
     run_lines("new\nlevel 5 0:10 1\n");
     EXPECT_EQ(time_left, 1000);
     EXPECT_TRUE(xboard_limits(false).clock_assumed);
-    reckon_own_move(2345, 1);  // a move's time rounded up to the centisecond
-    EXPECT_EQ(time_left, 1000 - 235 + 100);
+    // A move's time and the overhead, rounded up to the centisecond.
+    settings.move_overhead_ms = 30;
+    reckon_own_move(2345, 1);
+    EXPECT_EQ(time_left, 1000 - 238 + 100);
     for (int move = 2; move <= 4; move++) reckon_own_move(0, move);
-    EXPECT_EQ(time_left, 1165);
-    reckon_own_move(100, 5);  // the session's last move brings the next session's time
-    EXPECT_EQ(time_left, 1165 - 10 + 100 + 1000);
+    EXPECT_EQ(time_left, 862 + 3 * (100 - 3));
+    reckon_own_move(70, 5);  // the session's last move brings the next session's time
+    EXPECT_EQ(time_left, 1153 - 10 + 100 + 1000);
     // A report replaces the reckoning at once; the reckoning goes on from it.
     run_lines("time 4000\n");
     EXPECT_EQ(time_left, 4000);
     EXPECT_FALSE(xboard_limits(false).clock_assumed);
-    reckon_own_move(1000, 6);
+    reckon_own_move(970, 6);
     EXPECT_EQ(time_left, 4000);
     // A new game starts on a full clock of the control.
     run_lines("new\n");
