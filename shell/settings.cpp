@@ -87,6 +87,16 @@ OptionResult set_own_book(const char* value, char* message, size_t size) {
     return set_check("OwnBook", &settings.own_book, value, message, size);
 }
 
+OptionResult set_show_wdl(const char* value, char* message, size_t size) {
+    return set_check("UCI_ShowWDL", &settings.show_wdl, value, message, size);
+}
+
+// Takes effect with the next position the interface gives, as UCI interfaces send it
+// before their position commands.
+OptionResult set_chess960(const char* value, char* message, size_t size) {
+    return set_check("UCI_Chess960", &settings.chess960, value, message, size);
+}
+
 OptionResult set_elo(const char* value, char* message, size_t size) {
     return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
 }
@@ -216,6 +226,8 @@ EngineSettings default_settings() {
     s.multi_pv = 1;
     s.limit_strength = false;
     s.elo = STRENGTH_DEFAULT_ELO;
+    s.show_wdl = false;
+    s.chess960 = false;
     return s;
 }
 
@@ -231,8 +243,12 @@ const EngineOption engine_options[] = {
     {"UCI_Elo", OPTION_SPIN, STRENGTH_DEFAULT_ELO_TEXT, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, nullptr,
      true, set_elo},
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
+    // xboard chooses Chess960 with its variant command.
+    {"UCI_Chess960", OPTION_CHECK, "false", 0, 0, nullptr, false, set_chess960},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
+    // xboard's thinking lines have no place for it.
+    {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
     {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval},
 };

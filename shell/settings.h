@@ -17,6 +17,11 @@ struct EngineSettings {
     int multi_pv;          // root lines each iteration reports, the best first
     bool limit_strength;   // play game moves at the level elo names (see shell/strength.h)
     int elo;               // the level, from STRENGTH_MIN_ELO to STRENGTH_MAX_ELO
+    bool show_wdl;         // UCI info lines carry the win/draw/loss estimate
+    bool chess960;         // positions set up from now on are Chess960 ones (UCI's
+                           // UCI_Chess960, xboard's variant fischerandom): castling with
+                           // the rooks where the record has them, written as each
+                           // protocol writes it there
 };
 
 // Whether the tables hold work of the game being played: set by the first computation

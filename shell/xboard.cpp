@@ -165,7 +165,9 @@ SearchLimits xboard_limits(bool ponder) {
     limits.increment_ms = level_increment_ms;
     if (level_moves > 0) limits.moves_to_go = level_moves - own_moves_played() % level_moves;
     limits.move_time_ms = move_time_ms;
-    limits.depth = max_depth < 0 ? 0 : max_depth;
+    // The shallowest search is one ply: "sd 0" or below still asks for a move that was
+    // searched, not the first legal one.
+    limits.depth = max_depth < 1 ? 1 : max_depth;
     limits.ponder = ponder;
     limits.use_book = settings.own_book;
     if (node_rate > 0 && !ponder) count_time_in_nodes(limits);

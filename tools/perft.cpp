@@ -8,6 +8,8 @@
 //   quorvane-perft --divide                  reads "DEPTH FEN" lines from standard input
 //                                            and answers each with its counts per root
 //                                            move, for scripts that compare generators
+//   --chess960, anywhere among the arguments, reads every FEN as a Chess960 position
+//                                            (castling written as the king taking its rook)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,26 +22,9 @@
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
+#include "movegen/perft.h"
 
 namespace {
-
-// The moves of the last ply are counted, not played: the list's length is their number.
-// `checkers` are the pieces giving check to side's king, found from the move that led here.
-uint64_t perft(int ply, int depth, Side side, Bitboard checkers) {
-    gen_legal_moves(ply, checkers, side);
-    const int n = ply_move_count[ply];
-    if (depth <= 1) return (uint64_t)n;
-    uint64_t nodes = 0;
-    const Move* list = ply_moves[ply];
-    for (int i = 0; i < n; i++) {
-        const Move m = list[i];
-        const MoveUndo undo = undo_record();
-        make_move(side, m);
-        nodes += perft(ply + 1, depth - 1, side ^ 1, move_checkers(side, m));
-        take_back_move(side, m, undo);
-    }
-    return nodes;
-}
 
 // The work a suite line may cost. A count is never needed past the one the line expects,
 // and the positions visited on the way are capped by the node limit, so a line that
@@ -94,30 +79,6 @@ long long parse_number(const char* text, long long lo, long long hi) {
 void print_speed(uint64_t nodes, uint64_t ms) {
     const double mnps = ms ? (double)nodes / (double)ms / 1000.0 : 0.0;
     printf("Time: %llu ms, %.1f Mnps\n", (unsigned long long)ms, mnps);
-}
-
-// Prints "move: count" for every root move, then the total. The position must be set up.
-uint64_t print_divide(int depth) {
-    const Side side = board.side_to_move;
-    gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
-    const int n = ply_move_count[0];
-    uint64_t total = 0;
-    for (int i = 0; i < n; i++) {
-        const Move m = ply_moves[0][i];
-        uint64_t count = 1;
-        if (depth > 1) {
-            const MoveUndo undo = undo_record();
-            make_move(side, m);
-            count = perft(1, depth - 1, side ^ 1, move_checkers(side, m));
-            take_back_move(side, m, undo);
-        }
-        char text[8];
-        move_to_text(m, text);
-        printf("%s: %llu\n", text, (unsigned long long)count);
-        total += count;
-    }
-    printf("\nNodes searched: %llu\n", (unsigned long long)total);
-    return total;
 }
 
 int run_divide(int depth, const char* fen) {
@@ -233,14 +194,32 @@ int run_suite(const char* path, long long max_nodes) {
 
 int usage() {
     fprintf(stderr,
-            "usage: quorvane-perft DEPTH [FEN] | --suite FILE [--max-nodes N] | --divide\n");
+            "usage: quorvane-perft [--chess960] DEPTH [FEN] | --suite FILE [--max-nodes N] | "
+            "--divide\n");
     return 2;
+}
+
+// Takes "--chess960" out of the arguments; true when it was there.
+bool take_chess960_argument(int& argc, char** argv) {
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--chess960") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return found;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     init_tables();
+    // Every later set-up keeps the board's castling rules' kind, so one set-up here
+    // makes all the records Chess960 ones.
+    if (take_chess960_argument(argc, argv)) setup_position(INITIAL_FEN, true);
     if (argc < 2) return usage();
 
     if (strcmp(argv[1], "--divide") == 0) {
