@@ -52,36 +52,34 @@ def uci_session_in_the_selective_style(engine):
         e.close()
 
 
+def seconds_to_answer(engine, setup, ask, answered):
+    """Seconds from the line `ask` to the first line `answered` accepts, in a selective
+    engine that was sent the `setup` lines first."""
+    e = Engine(engine, args=["--search", "selective"])
+    try:
+        for line in setup:
+            e.send(line)
+        sent = time.monotonic()
+        e.send(ask)
+        e.read_until(answered, timeout=20)
+        took = time.monotonic() - sent
+        e.send("quit")
+        return took
+    finally:
+        e.close()
+
+
 def selective_spends_a_fixed_time_whole(engine):
     # The time is the interface's to give: the search runs to the limit (a tenth and the
     # overhead kept back), not idle after a settled iteration, in both protocols.
-    e = Engine(engine, args=["--search", "selective"])
-    try:
-        e.send("uci")
-        e.read_until(lambda l: l == "uciok")
-        e.send("position fen " + MIDDLEGAME)
-        sent = time.monotonic()
-        e.send("go movetime 600")
-        e.read_until(lambda l: l.startswith("bestmove"), timeout=20)
-        took = time.monotonic() - sent
+    uci = seconds_to_answer(engine, ["uci", "position fen " + MIDDLEGAME], "go movetime 600",
+                            lambda l: l.startswith("bestmove"))
+    xboard = seconds_to_answer(engine, ["xboard", "protover 2", "new", "st 0.6",
+                                        "setboard " + MIDDLEGAME], "go",
+                               lambda l: l.startswith("move "))
+    for name, took in ("uci movetime 600", uci), ("xboard st 0.6", xboard):
         if not 0.45 < took < 0.6:
-            raise EngineError("uci movetime 600 took %.3f s" % took)
-        e.send("quit")
-    finally:
-        e.close()
-    e = Engine(engine, args=["--search", "selective"])
-    try:
-        for line in ("xboard", "protover 2", "new", "st 0.6", "setboard " + MIDDLEGAME):
-            e.send(line)
-        sent = time.monotonic()
-        e.send("go")
-        e.read_until(lambda l: l.startswith("move "), timeout=20)
-        took = time.monotonic() - sent
-        if not 0.45 < took < 0.6:
-            raise EngineError("xboard st 0.6 took %.3f s" % took)
-        e.send("quit")
-    finally:
-        e.close()
+            raise EngineError("%s took %.3f s" % (name, took))
 
 
 # The command line, and the Search and Eval options each protocol then advertises.
