@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "eval/network/accumulator.h"
 #include "eval/tuned.h"
 #include "movegen/captures.h"
 #include "movegen/legal.h"
@@ -92,9 +93,23 @@ constexpr int64_t NODE_SHARE_SLOPE_PERCENT = 150;  // more per share the other m
 constexpr int SCORE_DROP_CAP = 120;                // centipawns: a larger fall counts as this
 constexpr int64_t SCORE_DROP_PERCENT_PER_2CP = 1;  // +1 % for every 2 centipawns fallen
 
-// Per ply: the static score (for "improving") and the move played from that ply.
+// Per ply: the static score (for "improving") and the move played from that ply (NO_MOVE
+// for a pass).
 int static_scores[MAX_PLY];
 Move played_moves[MAX_PLY];
+// Per ply: the oldest game ply a repetition may be looked for at. A pass leaves the
+// fifty-move count running, but the positions before it were reached with the other
+// side to move and a line through a pass is no game: no scan goes back past one.
+int scan_floors[MAX_PLY];
+// The game ply of the root: a repetition inside the tree is a draw at once, one of a
+// position from before the root only when it is the second.
+int root_game_ply;
+// Whether the root position's entry may be written: only by the first line, so that a
+// further line (the best of the moves the lines before it left) does not put its move
+// where the next iteration looks for the best one, neither at the root nor where the
+// root position comes round again in the tree.
+bool root_stores = true;
+uint64_t root_key;
 
 // The reductions by depth and move number.
 constexpr int LMR_ROWS = 64;
@@ -235,8 +250,10 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
                 continue;
         }
         make_move(side, move);
+        network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
         const int score = -capture_search(other, ply + 1, gives_check, -beta, -alpha);
+        network_pop(network_stack);
         take_back_move(side, move, undo);
         if (search.abort_search) return 0;
         if (score > best) {
@@ -295,7 +312,9 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
         const MoveUndo undo = undo_record();
         played_moves[ply] = NO_MOVE;
         make_null_move();
+        network_push(network_stack, side, NO_MOVE);
         const int score = -node_search(side ^ 1, reduced, 0, ply + 1, -beta, -beta + 1, false);
+        network_pop(network_stack);
         take_null_move(undo);
         if (search.abort_search) return 0;
         if (score >= beta) {
@@ -311,6 +330,18 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
 
 int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
                 bool null_allowed) {
+    const uint64_t key = history_key(side);
+    const int32_t counter = board.game_counter;
+    if (ply > 0) {
+        scan_floors[ply] =
+            played_moves[ply - 1] == NO_MOVE ? game_ply(counter) : scan_floors[ply - 1];
+        // Before the capture search too: a repetition or the fiftieth move at a leaf is
+        // as much a draw as one nearer the root.
+        if (drawn_by_rules(key, counter, scan_floors[ply], root_game_ply)) {
+            search.pv_length[ply] = ply;
+            return drawn_score(side, ply, checkers, counter);
+        }
+    }
     if (depth <= 0) return capture_search(side, ply, checkers, alpha, beta);
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
@@ -319,12 +350,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
 
     const bool pv = beta - alpha > 1;
-    const uint64_t key = history_key(side);
-    const int32_t counter = board.game_counter;
     if (ply > 0) {
-        if (drawn_in_tree(key, counter)) {
-            return drawn_score(side, ply, checkers, counter);
-        }
         // No line from here can mate sooner than a mate already found nearer the root.
         if (alpha < ply - MATE_SCORE) alpha = ply - MATE_SCORE;
         if (beta > MATE_SCORE - ply - 1) beta = MATE_SCORE - ply - 1;
@@ -355,7 +381,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         if (search.abort_search) return 0;
         if (settled != NO_SCORE) return settled;
     }
-    if (table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
+    // Not at the root: an iteration is searched to the depth it reports, and a further
+    // line's best move is kept out of it by the filter, not missing from the table.
+    if (ply > 0 && table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
 
     const Move previous = ply > 0 ? played_moves[ply - 1] : NO_MOVE;
     MovePicker picker;
@@ -372,7 +400,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 
     for (Move move; (move = next_move(picker)) != NO_MOVE;) {
         const bool quiet = is_quiet(move);
-        const int stage = picker.stage;
+        const int stage = picker.move_stage;
         // Near the leaves, once a move has saved the node from being mated, the moves that
         // cannot matter are left out.
         if (ply > 0 && !checkers && searched > 0 && best > -MATE_BOUND && alpha < MATE_BOUND) {
@@ -398,6 +426,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         prefetch_selective_entry(history_key_of(after.position_key, after.castle_ep_flags, other));
         played_moves[ply] = move;
         make_move(side, move);
+        network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
         const int new_depth = depth - 1 + (gives_check && extendable ? 1 : 0);
 
@@ -421,6 +450,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             if (pv && score > alpha && score < beta)
                 score = -node_search(other, new_depth, gives_check, ply + 1, -beta, -alpha, true);
         }
+        network_pop(network_stack);
         take_back_move(side, move, undo);
         if (ply == 0) note_root_effort(move, nodes_so_far() - nodes_before);
         if (search.abort_search) return ply == 0 ? alpha : 0;
@@ -446,7 +476,8 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 
     if (searched == 0 && picker.count == 0) return checkers ? ply - MATE_SCORE : 0;
     const int bound = best >= beta ? BOUND_LOWER : best > alpha0 ? BOUND_EXACT : BOUND_UPPER;
-    store_selective_table(key, ply, best_move, best, static_score, depth, bound);
+    if (root_stores || key != root_key)
+        store_selective_table(key, ply, best_move, best, static_score, depth, bound);
     return best;
 }
 
@@ -468,6 +499,7 @@ void note_iteration(int depth, int score) {
 }  // namespace
 
 int selective_static_eval(Side side) {
+    if (network_eval_enabled) return network_evaluate(network_stack, side);
     if (tuned_eval_enabled) return evaluate_tuned(side);
     return material_of(side) + evaluate(side);
 }
@@ -481,7 +513,10 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
     search.time_extension = 0;
     root_effort.count = 0;
     root_effort.total = 0;
+    root_stores = true;
     const int score = selective_line(side, depth, checkers, previous_score);
+    // The lines after it, up to the next iteration, leave the root's entry alone.
+    root_stores = false;
     note_iteration(depth, score);
     return score;
 }
@@ -494,6 +529,10 @@ int selective_line(Side side, int depth, Bitboard checkers, int previous_score) 
         beta = previous_score + delta;
     }
     int score;
+    root_game_ply = game_ply(board.game_counter);
+    root_key = history_key(side);
+    scan_floors[0] = 0;
+    network_reset(network_stack);
     for (;;) {
         search.root_moves_started = 0;
         score = node_search(side, depth, checkers, 0, alpha, beta, false);

@@ -8,8 +8,10 @@
 #include "board/types.h"
 
 // The static score of the board for side, material included, from side's view: the
-// tuned evaluation when tuned_eval_enabled is set, else material and the described
-// evaluation. The one place the selective search gets its evaluation from.
+// network's when network_eval_enabled is set, the tuned evaluation when
+// tuned_eval_enabled is, else material and the described evaluation. The one place the
+// selective search gets its evaluation from; the network reads network_stack, which the
+// search keeps in step with its moves (a call outside a search must reset it first).
 int selective_static_eval(Side side);
 
 // One iteration at nominal depth `depth` (at least 0; depth 1 is the first iteration of

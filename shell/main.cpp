@@ -23,9 +23,9 @@
 
 static void print_usage() {
     printf(
-        "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective] [--eval tuned|described]\n"
-        "       quorvane --uci [--search classic|selective] [--eval tuned|described]\n"
-        "       quorvane bench [DEPTH] [--search classic|selective] [--eval tuned|described]\n"
+        "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective] [--eval EVAL]\n"
+        "       quorvane --uci [--search classic|selective] [--eval EVAL]\n"
+        "       quorvane bench [DEPTH] [--search classic|selective] [--eval EVAL]\n"
         "       quorvane --help | --version\n"
         "\n"
         "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
@@ -38,7 +38,9 @@ static void print_usage() {
         "                   the null move; selective: a search that reduces and prunes\n"
         "                   the moves unlikely to matter, and so sees deeper\n"
         "  --eval EVAL      the selective style's evaluation: tuned (the default), fitted\n"
-        "                   to games, or described, the classic style's own\n"
+        "                   to games; network, a neural network trained on the engine's\n"
+        "                   own games (the option EvalFile loads another); or described,\n"
+        "                   the classic style's own\n"
         "  bench [DEPTH]    the search benchmark: each position's nodes, then\n"
         "                   \"N nodes M nps\" (the total is the style's signature)\n"
         "  --help           this text\n"
@@ -91,8 +93,9 @@ static int bench_command(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!take_style_argument(argc, argv)) {
-        fprintf(stderr,
-                "quorvane: --search takes classic or selective, --eval tuned or described\n");
+        fprintf(
+            stderr,
+            "quorvane: --search takes classic or selective, --eval described, tuned or network\n");
         return 2;
     }
     if (argc > 1 && strcmp(argv[1], "--help") == 0) {

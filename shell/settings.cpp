@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "eval/network/accumulator.h"
+#include "eval/network/file_format.h"
 #include "eval/tuned.h"
 #include "search/control.h"
 #include "shell/driver.h"
@@ -114,27 +116,49 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
 }
 
 const char* const kStyleNames[] = {"classic", "selective", nullptr};
-const char* const kEvalNames[] = {"described", "tuned", nullptr};
+const char* const kEvalNames[] = {"described", "tuned", "network", nullptr};
 
 // The defaults the Search and Eval options advertise: the style and evaluation the
 // command line chose. An interface that shows, or sends back, every default must see
 // what the engine plays, not what it would play without the command line.
 const char* style_default = kStyleNames[STYLE_CLASSIC];
-const char* eval_default = kEvalNames[1];
+const char* eval_default = kEvalNames[EVAL_TUNED];
 
 // The evaluation of the selective style (the classic one always scores with the
 // described evaluation). Its table keeps static scores, so a change empties it.
 OptionResult set_eval(const char* value, char* message, size_t size) {
     for (int i = 0; kEvalNames[i]; i++) {
         if (!same_text(value, kEvalNames[i])) continue;
-        const bool tuned = i == 1;
-        if (tuned != settings.tuned_eval) clear_style_state();
-        settings.tuned_eval = tuned;
-        tuned_eval_enabled = tuned ? 1 : 0;
+        if ((EvalChoice)i != current_eval()) clear_style_state();
+        tuned_eval_enabled = i == EVAL_TUNED ? 1 : 0;
+        network_eval_enabled = i == EVAL_NETWORK ? 1 : 0;
         return OPTION_SET;
     }
-    snprintf(message, size, "Eval takes described or tuned, not \"%s\"", value);
+    snprintf(message, size, "Eval takes described, tuned or network, not \"%s\"", value);
     return OPTION_REFUSED;
+}
+
+// The names that mean the built-in network: the option's default, and the empty string
+// some interfaces send for an emptied text field.
+bool names_builtin_network(const char* value) {
+    return value[0] == 0 || strcmp(value, "<empty>") == 0 || same_text(value, BUILTIN_NETWORK_NAME);
+}
+
+OptionResult set_eval_file(const char* value, char* message, size_t size) {
+    if (names_builtin_network(value)) {
+        use_builtin_network();
+    } else {
+        const NetworkLoad result = load_network_file(value);
+        if (result != NETWORK_LOADED) {
+            snprintf(message, size, "EvalFile %s refused: %s; the network stays %s", value,
+                     network_load_text(result),
+                     builtin_network_in_use() ? BUILTIN_NETWORK_NAME : network_file_in_use());
+            return OPTION_REFUSED;
+        }
+    }
+    // The table keeps static scores of the network replaced.
+    if (current_eval() == EVAL_NETWORK) clear_style_state();
+    return OPTION_SET;
 }
 
 OptionResult set_style(const char* value, char* message, size_t size) {
@@ -157,32 +181,63 @@ OptionResult set_style(const char* value, char* message, size_t size) {
     return OPTION_REFUSED;
 }
 
-// The style and evaluation chosen before the strength limit took its own, to go back to.
-SearchStyle style_before_limit = STYLE_CLASSIC;
-bool tuned_eval_before_limit = true;
+// What turning the strength limit on changed, to be given back when it is turned off:
+// the style before it, and the tuned evaluation when that was on, each only while it
+// still stands as the limit set it. A choice the user made while the limit was on is the
+// user's, and stays.
+struct LimitChanges {
+    bool style_changed;
+    SearchStyle style_before;
+    bool eval_changed;  // the limit turned another evaluation than the described one off
+    EvalChoice eval_before;
+};
+LimitChanges limit_changes;
+
+// The options as the interface sets them: a choice of its own ends the limit's claim.
+OptionResult set_style_option(const char* value, char* message, size_t size) {
+    const OptionResult result = set_style(value, message, size);
+    if (result == OPTION_SET) limit_changes.style_changed = false;
+    return result;
+}
+
+OptionResult set_eval_option(const char* value, char* message, size_t size) {
+    const OptionResult result = set_eval(value, message, size);
+    if (result == OPTION_SET) limit_changes.eval_changed = false;
+    return result;
+}
 
 // The levels were measured in the selective style, the stronger one, so that they reach
 // high, with the described evaluation: the limit plays with both, and turning the limit
-// off gives back the style and evaluation before.
+// off gives back what it changed.
 OptionResult set_limit_strength(const char* value, char* message, size_t size) {
     bool on;
     if (set_check("UCI_LimitStrength", &on, value, message, size) != OPTION_SET)
         return OPTION_REFUSED;
     if (on == settings.limit_strength) return OPTION_SET;
-    const SearchStyle before = settings.style;
-    const bool tuned_before = settings.tuned_eval;
-    const SearchStyle style = on ? STRENGTH_STYLE : style_before_limit;
-    if (set_style(kStyleNames[style], message, size) != OPTION_SET) return OPTION_REFUSED;
-    set_eval(kEvalNames[on ? 0 : (tuned_eval_before_limit ? 1 : 0)], message, size);
     if (on) {
-        style_before_limit = before;
-        tuned_eval_before_limit = tuned_before;
+        const LimitChanges changes = {settings.style != STRENGTH_STYLE, settings.style,
+                                      current_eval() != EVAL_DESCRIBED, current_eval()};
+        if (set_style(kStyleNames[STRENGTH_STYLE], message, size) != OPTION_SET)
+            return OPTION_REFUSED;
+        set_eval(kEvalNames[0], message, size);
+        limit_changes = changes;
+    } else {
+        if (limit_changes.style_changed &&
+            set_style(kStyleNames[limit_changes.style_before], message, size) != OPTION_SET)
+            return OPTION_REFUSED;
+        if (limit_changes.eval_changed)
+            set_eval(kEvalNames[limit_changes.eval_before], message, size);
+        limit_changes = LimitChanges{};
     }
     settings.limit_strength = on;
     return OPTION_SET;
 }
 
 }  // namespace
+
+EvalChoice current_eval() {
+    return network_eval_enabled ? EVAL_NETWORK : tuned_eval_enabled ? EVAL_TUNED : EVAL_DESCRIBED;
+}
 
 EngineSettings settings = default_settings();
 bool game_in_progress;
@@ -215,7 +270,6 @@ bool size_tables_now(char* message, size_t size) {
 EngineSettings default_settings() {
     EngineSettings s;
     s.style = STYLE_CLASSIC;
-    s.tuned_eval = true;
     s.ponder = false;
     // Thinking lines only once the interface asks for them with "post": an interface
     // that never does would read them as moves.
@@ -249,14 +303,15 @@ const EngineOption engine_options[] = {
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
     // xboard's thinking lines have no place for it.
     {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
-    {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
-    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval},
+    {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style_option},
+    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval_option},
+    {"EvalFile", OPTION_STRING, BUILTIN_NETWORK_NAME, 0, 0, nullptr, true, set_eval_file},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
 const char* advertised_default(const EngineOption& o) {
-    if (o.set == set_style) return style_default;
-    if (o.set == set_eval) return eval_default;
+    if (o.set == set_style_option) return style_default;
+    if (o.set == set_eval_option) return eval_default;
     return o.default_value;
 }
 
@@ -282,7 +337,7 @@ bool take_style_argument(int& argc, char** argv) {
                                           : set_eval(argv[i + 1], message, sizeof message);
         if (result != OPTION_SET) return false;
         style_default = kStyleNames[settings.style];
-        eval_default = kEvalNames[settings.tuned_eval ? 1 : 0];
+        eval_default = kEvalNames[current_eval()];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;
