@@ -189,8 +189,19 @@ inline int refined_estimate(int static_score, bool found, const TableHit& hit) {
     return static_score;
 }
 
+// The input is looked at every INPUT_MASK + 1 main-search nodes, and besides at least
+// once in this many microseconds: most of the tree is capture search, which that count
+// does not see, and a move that ends a ponder search must end it at once, since the
+// engine's own clock runs from the moment it was sent.
+constexpr uint64_t INPUT_INTERVAL_US = 1000;
+uint64_t last_input_look_us;
+
 inline bool poll_stops(uint64_t count, bool input) {
-    if ((count & CLOCK_MASK) == 0 && poll_says_stop(input)) search.abort_search = 1;
+    if ((count & CLOCK_MASK) != 0) return search.abort_search != 0;
+    const uint64_t now = clock_us();
+    if (now - last_input_look_us >= INPUT_INTERVAL_US) input = true;
+    if (input) last_input_look_us = now;
+    if (poll_says_stop(input)) search.abort_search = 1;
     return search.abort_search != 0;
 }
 

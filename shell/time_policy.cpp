@@ -26,10 +26,13 @@ constexpr int64_t RECKONED_CLOCK_HARD_FACTOR = 2;
 
 // The selective style spends more of the clock early: its iterations stop when the best
 // move has settled, so it seldom uses all it plans, and a later iteration usually
-// finishes. Moves assumed to go when the control covers the game, the part of the
-// increment counted on, the soft and hard limits as multiples of the plan (the hard one
-// for a root move that fails low), and the most of the clock any one move may take.
+// finishes. Moves assumed to go when the control covers the game (twice as many without
+// an increment, which would refill a clock spent early: a sudden-death game of 100 moves
+// must not run out), the part of the increment counted on, the soft and hard limits as
+// multiples of the plan (the hard one for a root move that fails low), and the most of
+// the clock any one move may take.
 constexpr int64_t SELECTIVE_MOVES_TO_GO = 20;
+constexpr int64_t SELECTIVE_MOVES_TO_GO_WITHOUT_INCREMENT = 40;
 constexpr int64_t SELECTIVE_INCREMENT_PERCENT = 75;
 constexpr int64_t SELECTIVE_SOFT_FACTOR = 3;
 constexpr int64_t SELECTIVE_HARD_FACTOR = 5;
@@ -124,8 +127,9 @@ TimeBudget plan_selective_time(const SearchLimits& limits, int64_t overhead_ms) 
                                                      : SELECTIVE_CLOCK_PERCENT_WITHOUT;
     const int64_t cap = usable * percent / 100;
     const int64_t increment = us_of(limits.increment_ms) * SELECTIVE_INCREMENT_PERCENT / 100;
-    const int64_t planned =
-        at_most(usable / moves_to_plan(limits, SELECTIVE_MOVES_TO_GO) + increment, cap);
+    const int64_t whole_game =
+        limits.increment_ms != 0 ? SELECTIVE_MOVES_TO_GO : SELECTIVE_MOVES_TO_GO_WITHOUT_INCREMENT;
+    const int64_t planned = at_most(usable / moves_to_plan(limits, whole_game) + increment, cap);
     TimeBudget budget;
     budget.planned_us = at_least_one(planned);
     budget.soft_us = at_least_one(at_most(planned * SELECTIVE_SOFT_FACTOR, cap));

@@ -44,8 +44,8 @@ TimeBudget plan_time(const SearchLimits& limits, int64_t overhead_ms);
 // The selective style's plan, for the same limits. Searches without a clock of their own
 // and a fixed time per move get what plan_time gives them, the fixed time to be spent
 // whole; so does a clock at or below zero. On a clock, the planned time is the usable
-// clock (as plan_time reckons it) spread over the moves to go (20 when the clock covers
-// the game) plus three quarters of the increment; the soft limit is three times that and
+// clock (as plan_time reckons it) spread over the moves to go (when the clock covers the
+// game, 20 with an increment and 40 without) plus three quarters of the increment; the soft limit is three times that and
 // the hard limit five times, all three within a share of the usable clock (a quarter, or
 // 40 % with an increment to rely on); on a reckoned clock soft and hard are at most
 // twice the plan. Under a second of usable clock, soft and hard are plan_time's soft

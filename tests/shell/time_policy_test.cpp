@@ -105,18 +105,18 @@ const PolicyCase kClassicCases[] = {
 };
 
 // The selective style plans the usable clock over 20 moves plus three quarters of the
-// increment; its soft limit is three times the plan, its hard limit five times, within a
-// quarter of the clock (40 % with an increment), down to a second of usable clock.
+// increment (40 moves without one); its soft limit is three times the plan, its hard
+// limit five times, within a quarter of the clock (40 % with an increment), down to a
+// second of usable clock.
 const PolicyCase kSelectiveCases[] = {
     {"10 s + 0.1 s", timed(10000, 0, 100, 0), 573500, 3 * 573500, 5 * 573500},
-    {"60 s: the hard limit at a quarter of the clock", timed(60000, 0, 0, 0), 2998500, 3 * 2998500,
-     14992500},
+    {"60 s, no increment: 40 moves", timed(60000, 0, 0, 0), 1499250, 3 * 1499250, 5 * 1499250},
     {"300 s + 3 s", timed(300000, 0, 3000, 0), 17248500, 3 * 17248500, 5 * 17248500},
     {"level 40: first move", timed(300000, 40, 0, 0), 299970 * MS / 41, 3 * (299970 * MS / 41),
      5 * (299970 * MS / 41)},
     {"movestogo 1: a quarter of the clock, spent whole", timed(60000, 1, 0, 0), 14992500, 14992500,
      14992500},
-    {"just over a second", timed(1100, 0, 0, 0), 53500, 160500, 267500},
+    {"just over a second", timed(1100, 0, 0, 0), 26750, 80250, 133750},
     // Under a second of usable clock the classic plan's soft limit bounds every move, so
     // that long games at the fastest clocks do not run out of time.
     {"a second", timed(1000, 0, 0, 0), 15625, 31250, 31250},
@@ -127,8 +127,8 @@ const PolicyCase kSelectiveCases[] = {
     {"go movetime 1000", fixed_time_only(1000), 870 * MS, 870 * MS, 870 * MS},
     {"st 1 with a clock", timed(300000, 0, 0, 1000), 870 * MS, 870 * MS, 870 * MS},
     {"zero clock, 2 s increment", timed(0, 2, 2000, 0), 1970 * MS, 1970 * MS, 1970 * MS},
-    {"reckoned clock: soft and hard at twice the plan", reckoned(timed(300000, 0, 0, 0)), 14998500,
-     2 * 14998500, 2 * 14998500},
+    {"reckoned clock: soft and hard at twice the plan", reckoned(timed(300000, 0, 0, 0)), 7499250,
+     2 * 7499250, 2 * 7499250},
     {"ponder", pondering(timed(500, 0, 0, 1000)), UNLIMITED_US, UNLIMITED_US, UNLIMITED_US},
     {"no clock, no fixed time", no_limits(), UNLIMITED_US, UNLIMITED_US, UNLIMITED_US},
 };
