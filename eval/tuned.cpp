@@ -121,7 +121,8 @@ struct PawnEntry {
     TaperedScore score;  // white's terms minus black's
 };
 constexpr int PAWN_CACHE_BITS = 13;
-PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
+// One per thread, like every cache the search fills.
+thread_local PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
 inline uint32_t pawn_index(Bitboard white_pawns, Bitboard black_pawns) {
     const uint64_t mixed =
@@ -354,8 +355,7 @@ TUNED_INLINE int endgame_scale(Side strong) {
         // Without pawns a minor piece or nothing cannot mate, two knights cannot force
         // it, and a minor piece more than the opponent's army rarely wins.
         if (strong_material < piece_value[ROOK]) return 0;
-        if (strong_material <= 2 * piece_value[KNIGHT] && !(p[BISHOP] & board.side_sets[strong]))
-            return 0;
+        if (!(board.side_sets[strong] & (p[BISHOP] | p[ROOK] | p[QUEEN]))) return 0;
         if (strong_material - weak_material <= piece_value[BISHOP]) return SCALE_MINOR_UP_NO_PAWNS;
     }
     // One bishop each on squares of unlike colour: the defender's bishop blocks passed
@@ -445,7 +445,7 @@ struct ScoreEntry {
     uint8_t phase, scale;
 };
 constexpr int SCORE_CACHE_BITS = 16;
-ScoreEntry score_cache[1 << SCORE_CACHE_BITS];
+thread_local ScoreEntry score_cache[1 << SCORE_CACHE_BITS];
 constexpr int32_t CACHED_LIMIT = 32767;
 
 }  // namespace

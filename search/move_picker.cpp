@@ -33,16 +33,16 @@ constexpr int capture_key(Move m) {
            attacker_rank[move_piece(m)];
 }
 
-// The ordering memory, by side: from-to counts, piece-to counts, the counter-move to
+// The ordering memory, by side and of each thread: from-to counts, piece-to counts, the counter-move to
 // each opponent piece and square, and two killers per ply.
-int from_to_history[2][4096];
-int piece_to_history[2][8][64];
-Move counter_moves[2][8][64];
-Move killer_moves[MAX_PLY][2];
+thread_local int from_to_history[2][4096];
+thread_local int piece_to_history[2][8][64];
+thread_local Move counter_moves[2][8][64];
+thread_local Move killer_moves[MAX_PLY][2];
 
 // The order keys, one row per ply beside the move lists; the held-back losing captures.
-int pick_keys[MAX_PLY][MOVES_PER_PLY];
-Move bad_captures[MAX_PLY][MOVES_PER_PLY];
+thread_local int pick_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local Move bad_captures[MAX_PLY][MOVES_PER_PLY];
 
 inline void gravity_update(int& count, int bonus) {
     count += bonus - count * std::abs(bonus) / HISTORY_LIMIT;
@@ -210,18 +210,6 @@ Move next_move(MovePicker& p) {
             default: return NO_MOVE;
         }
     }
-}
-
-bool table_move_fits(Side side, Move move) {
-    if (move == NO_MOVE || move_side(move) != side) return false;
-    const Bitboard from_bit = square_bit[move_from(move)];
-    if (!(board.side_sets[side] & board.piece_sets[move_piece(move)] & from_bit)) return false;
-    const Square to = move_to(move);
-    const PieceKind victim = move_captured(move);
-    if (board.side_sets[side] & square_bit[to]) return false;
-    if (victim == EN_PASSANT) return ep_square(board.castle_ep_flags) == to;
-    if (victim == NONE) return !(board.side_sets[side ^ 1] & square_bit[to]);
-    return (board.side_sets[side ^ 1] & board.piece_sets[victim] & square_bit[to]) != 0;
 }
 
 void reward_quiet_cutoff(Side side, int ply, int depth, Move move, Move previous_move,

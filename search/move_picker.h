@@ -41,8 +41,8 @@ struct MovePicker {
     bool skip_quiets;
 };
 
-// Starts the picker of a node of side at ply; the table move (already checked to fit the
-// position) comes first when it is not NO_MOVE.
+// Starts the picker of a node of side at ply; the table move (already found legal by
+// move_is_legal) comes first when it is not NO_MOVE.
 void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move table_move,
                   Move previous_move);
 
@@ -51,11 +51,6 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
 // Generating the legal moves sets p.count; a node with none gets NO_MOVE at once and
 // p.count == 0.
 Move next_move(MovePicker& p);
-
-// Whether a move found in the table for the position of side on the board can be played
-// there: its piece stands on its square and its victim on the other. Guards against the
-// rare entry of another position whose key agrees.
-bool table_move_fits(Side side, Move move);
 
 // ---- The ordering memory ----
 // A quiet move of side at ply caused a cutoff at depth after previous_move: it becomes a

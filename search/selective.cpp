@@ -95,21 +95,21 @@ constexpr int64_t SCORE_DROP_PERCENT_PER_2CP = 1;  // +1 % for every 2 centipawn
 
 // Per ply: the static score (for "improving") and the move played from that ply (NO_MOVE
 // for a pass).
-int static_scores[MAX_PLY];
-Move played_moves[MAX_PLY];
+thread_local int static_scores[MAX_PLY];
+thread_local Move played_moves[MAX_PLY];
 // Per ply: the oldest game ply a repetition may be looked for at. A pass leaves the
 // fifty-move count running, but the positions before it were reached with the other
 // side to move and a line through a pass is no game: no scan goes back past one.
-int scan_floors[MAX_PLY];
+thread_local int scan_floors[MAX_PLY];
 // The game ply of the root: a repetition inside the tree is a draw at once, one of a
 // position from before the root only when it is the second.
-int root_game_ply;
+thread_local int root_game_ply;
 // Whether the root position's entry may be written: only by the first line, so that a
 // further line (the best of the moves the lines before it left) does not put its move
 // where the next iteration looks for the best one, neither at the root nor where the
 // root position comes round again in the tree.
-bool root_stores = true;
-uint64_t root_key;
+thread_local bool root_stores = true;
+thread_local uint64_t root_key;
 
 // The reductions by depth and move number.
 constexpr int LMR_ROWS = 64;
@@ -129,7 +129,7 @@ struct IterationHistory {
     int score_drop;  // how far the last iteration's score fell below the one before
     int best_share;  // percent of the last iteration's root nodes spent on its best move
 };
-IterationHistory iterations;
+thread_local IterationHistory iterations;
 
 // The nodes each root move took in the running iteration, its re-searches included.
 struct RootEffort {
@@ -138,7 +138,7 @@ struct RootEffort {
     int count;
     uint64_t total;
 };
-RootEffort root_effort;
+thread_local RootEffort root_effort;
 
 inline uint64_t nodes_so_far() { return search.node_count + search.qnode_count; }
 
@@ -189,23 +189,12 @@ inline int refined_estimate(int static_score, bool found, const TableHit& hit) {
     return static_score;
 }
 
-// The input is looked at every INPUT_MASK + 1 main-search nodes, and besides at least
-// once in this many microseconds: most of the tree is capture search, which that count
-// does not see, and a move that ends a ponder search must end it at once, since the
-// engine's own clock runs from the moment it was sent.
-constexpr uint64_t INPUT_INTERVAL_US = 1000;
-uint64_t last_input_look_us;
-
-inline bool poll_stops(uint64_t count, bool input) {
-    if ((count & CLOCK_MASK) != 0) return search.abort_search != 0;
-    const uint64_t now = clock_us();
-    if (now - last_input_look_us >= INPUT_INTERVAL_US) input = true;
-    if (input) last_input_look_us = now;
-    if (poll_says_stop(input)) search.abort_search = 1;
+inline bool poll_stops(uint64_t count) {
+    if ((count & CLOCK_MASK) == 0 && poll_says_stop()) search.abort_search = 1;
     return search.abort_search != 0;
 }
 
-int capture_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local int capture_keys[MAX_PLY][MOVES_PER_PLY];
 
 // The capture search: stand pat on the static score, then the captures and queen
 // promotions that can matter; in check every legal reply. Fails soft.
@@ -214,7 +203,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.qnode_count++;
     note_ply(ply);
-    if (poll_stops(search.qnode_count, false)) return 0;
+    if (poll_stops(search.qnode_count)) return 0;
 
     const uint64_t key = history_key(side);
     TableHit hit{};
@@ -358,7 +347,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.node_count++;
     note_ply(ply);
-    if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
+    if (poll_stops(search.node_count)) return 0;
 
     const bool pv = beta - alpha > 1;
     if (ply > 0) {
@@ -371,7 +360,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 
     TableHit hit{};
     const bool found = probe_selective_table(key, ply, hit);
-    Move table_move = found && table_move_fits(side, hit.move) ? hit.move : NO_MOVE;
+    // The entry may be another position's whose key agrees: its move is played only when
+    // it is legal here.
+    Move table_move = found && move_is_legal(hit.move, side, checkers) ? hit.move : NO_MOVE;
     if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(table_move))
         table_move = NO_MOVE;
     if (!pv && found && hit.depth >= depth && bound_settles(hit, alpha, beta)) return hit.score;
@@ -583,9 +574,22 @@ bool selective_wants_another_iteration(int64_t elapsed_us) {
     return elapsed_us < soft;
 }
 
+namespace {
+
+MemoryLedger move_memory_ledger;
+thread_local MemorySeen move_memory_seen;
+
+}  // namespace
+
 void clear_selective_state() {
     clear_selective_table();
-    clear_move_memory();
+    clear_memory(move_memory_ledger, move_memory_seen, clear_move_memory);
 }
 
-void age_selective_state() { age_move_memory(); }
+void age_selective_state() {
+    age_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}
+
+void catch_up_selective_memory() {
+    catch_up_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}

@@ -39,4 +39,9 @@ bool selective_wants_another_iteration(int64_t elapsed_us);
 // emptied.
 void clear_selective_state();
 // A move was committed to the game: the killers move a ply down, the history fades.
+// Both act on the calling thread's memory at once and on each other thread's when it
+// catches up.
 void age_selective_state();
+// Brings this thread's killers, counter-moves and history up to the clears and agings
+// since it last did (see catch_up_memory).
+void catch_up_selective_memory();

@@ -110,14 +110,14 @@ int main(int argc, char** argv) {
     }
     // The interface must see every line the moment it is printed, and as one write: a
     // reader that takes the pipe in chunks never sees half a line. The line read must take
-    // its characters straight from the pipe so the input poll sees what is pending.
+    // its characters straight from the pipe, so that the wait for input or the search's end
+    // sees what is pending.
     static char output_buffer[BUFSIZ];
     setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
     setvbuf(stdin, nullptr, _IONBF, 0);
     // Interfaces send SIGINT to interrupt thinking; the engine stops on input instead.
     signal(SIGINT, SIG_IGN);
 
-    input_poll = input_available;
     init_tables();
     start_new_game();
     engine_side = BLACK;  // an interface of version 1 plays white first

@@ -11,6 +11,7 @@
 #include "eval/network/file_format.h"
 #include "eval/tuned.h"
 #include "search/control.h"
+#include "search/threads.h"
 #include "shell/driver.h"
 #include "shell/strength.h"
 #include "shell/time_policy.h"
@@ -56,9 +57,13 @@ OptionResult clear_hash(const char*, char*, size_t) {
     return OPTION_SET;
 }
 
+// The selective style searches on this many threads; the classic one keeps to one.
 OptionResult set_threads(const char* value, char* message, size_t size) {
     int threads;
-    return set_spin(*find_option("Threads"), &threads, value, message, size);
+    if (set_spin(*find_option("Threads"), &threads, value, message, size) != OPTION_SET)
+        return OPTION_REFUSED;
+    set_search_threads(threads);
+    return OPTION_SET;
 }
 
 OptionResult set_multi_pv(const char* value, char* message, size_t size) {
@@ -289,7 +294,7 @@ const EngineOption engine_options[] = {
     // xboard sets the size with "memory" and the threads with "cores".
     {"Hash", OPTION_SPIN, "48", SMALLEST_HASH_MIB, LARGEST_HASH_MIB, nullptr, false, set_hash},
     {"Clear Hash", OPTION_BUTTON, "", 0, 0, nullptr, true, clear_hash},
-    {"Threads", OPTION_SPIN, "1", 1, 1, nullptr, false, set_threads},
+    {"Threads", OPTION_SPIN, "1", 1, MAX_SEARCH_THREADS, nullptr, false, set_threads},
     {"MultiPV", OPTION_SPIN, "1", 1, MAX_MULTI_PV, nullptr, true, set_multi_pv},
     {"Move Overhead", OPTION_SPIN, "30", 0, LARGEST_MOVE_OVERHEAD_MS, nullptr, true,
      set_move_overhead},

@@ -7,7 +7,7 @@
 #include "board/tables.h"
 #include "eval/network/vector.h"
 
-AccumulatorStack network_stack;
+thread_local AccumulatorStack network_stack;
 int network_eval_enabled = 0;
 
 namespace {

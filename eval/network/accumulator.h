@@ -36,8 +36,8 @@ struct AccumulatorStack {
     int top;  // the ply of the board's position
 };
 
-// The stack of the search running on the global board.
-extern AccumulatorStack network_stack;
+// The stack of the search running on this thread's board: each thread has its own.
+extern thread_local AccumulatorStack network_stack;
 
 // A search starts on the board as it stands: the root ply, not yet filled.
 void network_reset(AccumulatorStack& stack);

@@ -19,9 +19,9 @@ BENCH_NODES = 810704
 # its default (tuned) evaluation, with the described one, and with the built-in network
 # (a new network changes its count).
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 278314
+SELECTIVE_BENCH_NODES = 282175
 SELECTIVE_DESCRIBED_BENCH_NODES = 382349
-SELECTIVE_NETWORK_BENCH_NODES = 240402
+SELECTIVE_NETWORK_BENCH_NODES = 256540
 
 
 def check(tool, label, extra, depth, recorded):
