@@ -230,7 +230,7 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         signals.iteration_depth.store(d, std::memory_order_relaxed);
         // The helpers join once the first iteration has started the table's generation;
         // the classic style searches on one thread.
-        if (d == 2 && settings.style == STYLE_SELECTIVE) start_helpers(checkers);
+        if (d == 2 && style_entries[settings.style].on_threads) start_helpers(checkers);
         const int score =
             search_root(settings.style, side, d, checkers, search.iteration_score[d - 1]);
         search.iteration_score[d] = score;
