@@ -22,8 +22,8 @@ int classic_line(Side side, int depth, Bitboard checkers, int) {
 }
 
 // An iteration started after half the allotment would rarely finish in time.
-bool classic_wants_another_iteration(uint32_t elapsed_ms) {
-    return (uint64_t)elapsed_ms <= (uint64_t)(search.time_allotment / 2);
+bool classic_wants_another_iteration(int64_t elapsed_us) {
+    return elapsed_us <= search.time_soft_us / 2;
 }
 
 }  // namespace
@@ -77,8 +77,8 @@ size_t style_table_bytes(SearchStyle style) { return style_entries[style].table_
 
 int style_table_fill(SearchStyle style) { return style_entries[style].table_fill(); }
 
-bool wants_another_iteration(SearchStyle style, uint32_t elapsed_ms) {
-    return style_entries[style].wants_another_iteration(elapsed_ms);
+bool wants_another_iteration(SearchStyle style, int64_t elapsed_us) {
+    return style_entries[style].wants_another_iteration(elapsed_us);
 }
 
 void clear_style_state() {

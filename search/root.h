@@ -17,8 +17,8 @@ struct StyleEntry {
     // search_root_line below).
     int (*iteration)(Side side, int depth, Bitboard checkers, int previous_score);
     int (*line)(Side side, int depth, Bitboard checkers, int previous_score);
-    // Whether another iteration should start elapsed_ms into the computation.
-    bool (*wants_another_iteration)(uint32_t elapsed_ms);
+    // Whether another iteration should start elapsed_us into the computation.
+    bool (*wants_another_iteration)(int64_t elapsed_us);
     // Its tables: the index bits for a size in MiB, the bytes of those bits and of the
     // tables as mapped, the resizing (false: refused, the old tables kept), whether the
     // pages stay resident, and the per mille in use.
@@ -47,10 +47,11 @@ extern const StyleEntry style_entries[STYLE_COUNT];
 // raised the score) and returns the score from side's view.
 int search_root(SearchStyle style, Side side, int depth, Bitboard checkers, int previous_score);
 
-// Whether another iteration should start elapsed_ms into the computation, by the soft
+// Whether another iteration should start elapsed_us into the computation, by the soft
 // limit of the style: the classic one starts none after half the allotment, the
-// selective one weighs the best move's stability and the score's drops.
-bool wants_another_iteration(SearchStyle style, uint32_t elapsed_ms);
+// selective one weighs the best move's stability, its share of the nodes and the
+// score's drops.
+bool wants_another_iteration(SearchStyle style, int64_t elapsed_us);
 
 // A further line of the same iteration, searched after the ones before it were taken out
 // of the root's moves by the move filter: as search_root, previous_score being this
