@@ -3,6 +3,7 @@
 #include "search/move_picker.h"
 
 #include "board/attacks.h"
+#include "movegen/legal.h"
 #include "search_fixture.h"
 
 namespace {
