@@ -107,9 +107,9 @@ void store_selective_table(uint64_t key, int ply, Move move, int score, int stat
         for (SelectiveEntry& candidate : b.entries)
             if (worth_keeping(candidate) < worth_keeping(*e)) e = &candidate;
     }
-    e->key_depth = (key & ~ENTRY_DEPTH_FIELD) | (uint64_t)depth;
     e->packed = ((uint32_t)move & ENTRY_MOVE_FIELD) | ((uint32_t)bound << ENTRY_BOUND_SHIFT) |
                 (selective_generation << ENTRY_GENERATION_SHIFT);
     e->score = (int16_t)score_to_table(score, ply);
     e->static_score = (int16_t)static_score;
+    e->key_depth = ((key ^ entry_data_word(*e)) & ~ENTRY_DEPTH_FIELD) | (uint64_t)depth;
 }

@@ -25,10 +25,12 @@ constexpr int SMALLEST_SELECTIVE_TABLE_BITS = 16;
 // the root, so an entry stays right wherever in the tree it is met again.
 constexpr int MATE_BOUND = MATE_SCORE - 2 * MAX_PLY;
 
-// Entry layout: the whole key, its low 8 bits (which the bucket index repeats) replaced
-// by the depth; the move in bits 0-21 of `packed`, the bound in 22-23, the computation's
-// generation in 24-31; the score and the static score. An entry whose bound is
-// BOUND_NONE is empty.
+// Entry layout: the key XOR-ed with the entry's data word (below), its low 8 bits (which
+// the bucket index repeats) replaced by the depth; the move in bits 0-21 of `packed`, the
+// bound in 22-23, the computation's generation in 24-31; the score and the static score.
+// An entry whose bound is BOUND_NONE is empty. Threads write the table without a lock, so
+// one thread may read an entry whose two halves come from two different stores; folding
+// the data into the key check makes such a torn entry fail to match any position.
 struct SelectiveEntry {
     uint64_t key_depth;
     uint32_t packed;
@@ -63,8 +65,14 @@ inline uint32_t entry_generation(const SelectiveEntry& e) {
 // Whether the entry holds the position of key. The one place an entry is matched to a
 // key: probe and store both ask here, so a test that an entry was written whole (a table
 // that several threads write) belongs in this function and nowhere else.
+// The second half of an entry as one word: what the key check is XOR-ed with.
+inline uint64_t entry_data_word(const SelectiveEntry& e) {
+    return (uint64_t)e.packed | (uint64_t)(uint16_t)e.score << 32 |
+           (uint64_t)(uint16_t)e.static_score << 48;
+}
 inline bool entry_holds(const SelectiveEntry& e, uint64_t key) {
-    return ((e.key_depth ^ key) & ~ENTRY_DEPTH_FIELD) == 0 && entry_bound(e) != BOUND_NONE;
+    return ((e.key_depth ^ entry_data_word(e) ^ key) & ~ENTRY_DEPTH_FIELD) == 0 &&
+           entry_bound(e) != BOUND_NONE;
 }
 
 // One entry as the search reads it.

@@ -1,6 +1,7 @@
 // The selective style's table: four positions share a bucket, a new one replaces the
 // entry least worth keeping (an empty one, then by depth and age), a position keeps its
-// own entry, and the fill counts only what the running computation wrote.
+// own entry, the fill counts only what the running computation wrote, and an entry whose
+// halves come from two stores (threads write without a lock) matches no position.
 #include "search/selective_table.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,37 @@ TEST(SelectiveTable, TheFillCountsOnlyTheRunningComputation) {
     EXPECT_EQ(selective_table_fill(), 0);
     store_selective_table((uint64_t)7 << 40, 0, 100, 0, 0, 3, BOUND_EXACT);
     EXPECT_EQ(selective_table_fill(), 1);
+}
+
+// Two threads store different positions in the same entry at once: the reader may see
+// the key word of one store and the data word of the other. Neither position may take
+// that entry for its own.
+TEST(SelectiveTable, AnEntryWrittenHalfByAnotherStoreIsRefused) {
+    clear_selective_table();
+    age_selective_table();
+    store(0, 7, BOUND_EXACT, 100);
+    SelectiveEntry& e = selective_table[key_of(0) & selective_index_mask].entries[0];
+    const SelectiveEntry first = e;
+    ASSERT_TRUE(holds(0));
+    clear_selective_table();
+    age_selective_table();
+    store(1, 9, BOUND_LOWER, 200);
+    const SelectiveEntry second = selective_table[key_of(1) & selective_index_mask].entries[0];
+    ASSERT_NE(entry_bound(second), BOUND_NONE);
+    ASSERT_TRUE(holds(1));
+    // The first store's key word with the second store's data, and the other way round.
+    e = second;
+    e.key_depth = first.key_depth;
+    EXPECT_FALSE(holds(0));
+    EXPECT_FALSE(holds(1));
+    e = first;
+    e.key_depth = second.key_depth;
+    EXPECT_FALSE(holds(0));
+    EXPECT_FALSE(holds(1));
+    // Only the score torn: still refused.
+    e = first;
+    e.score = second.score;
+    EXPECT_FALSE(holds(0));
 }
 
 }  // namespace
