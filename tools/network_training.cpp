@@ -89,14 +89,14 @@ double raw_output(const FloatNetwork& net, const float* us, const float* them) {
     return total;
 }
 
-// One part's forward and backward pass over positions [begin, end), adding its gradient
+// One part's forward and backward pass over positions order[begin .. end), adding its gradient
 // into `grad` and returning its summed loss.
-double part_gradient(const FloatNetwork& net, const TrainingPosition* data, size_t begin,
-                     size_t end, const TrainingSettings& s, float* grad) {
+double part_gradient(const FloatNetwork& net, const TrainingPosition* data, const uint32_t* order,
+                     size_t begin, size_t end, const TrainingSettings& s, float* grad) {
     double loss = 0;
     alignas(32) float sums[2][H], back[H];
     for (size_t n = begin; n < end; n++) {
-        const TrainingPosition& p = data[n];
+        const TrainingPosition& p = data[order[n]];
         const int persp[2] = {p.side, p.side ^ 1};
         for (int v = 0; v < 2; v++) hidden_sums(net, p, persp[v], sums[v]);
         const double raw = raw_output(net, sums[0], sums[1]);
@@ -141,10 +141,10 @@ void on_threads(int threads, const Work& work) {
     for (auto& th : pool) th.join();
 }
 
-struct Optimiser {
-    std::vector<float> m, v;
-    uint64_t step = 0;
-};
+double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -264,109 +264,190 @@ double network_loss(const FloatNetwork& net, const std::vector<TrainingPosition>
     return total / data.size();
 }
 
-double train_network(FloatNetwork& net, std::vector<TrainingPosition>& train,
-                     const std::vector<TrainingPosition>& valid, const TrainingSettings& s) {
-    Optimiser opt;
-    opt.m.assign(PARAMETER_COUNT, 0.0f);
-    opt.v.assign(PARAMETER_COUNT, 0.0f);
-    std::vector<float> grads((size_t)BATCH_PARTS * PARAMETER_COUNT);
-    Random shuffler{s.seed * 0xbf58476d1ce4e5b9ull + 7};
-    double last = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto seconds = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    double next_progress = PROGRESS_SECONDS;
-    for (int epoch = 1; epoch <= s.epochs; epoch++) {
-        const double rate = s.learning_rate * std::pow(s.drop_factor, (epoch - 1) / s.drop_every);
-        for (size_t i = train.size(); i > 1; i--)
-            std::swap(train[i - 1], train[shuffler.next() % i]);
-        double epoch_loss = 0;
-        for (size_t b0 = 0; b0 < train.size(); b0 += s.batch) {
-            const size_t b1 = b0 + s.batch < train.size() ? b0 + s.batch : train.size();
-            std::atomic<int> next_part{0};
-            std::vector<double> part_loss(BATCH_PARTS, 0.0);
-            on_threads(s.threads, [&](int) {
-                for (int part; (part = next_part++) < BATCH_PARTS;) {
-                    float* g = &grads[(size_t)part * PARAMETER_COUNT];
-                    std::memset(g, 0, PARAMETER_COUNT * sizeof(float));
-                    const size_t n = b1 - b0;
-                    part_loss[part] = part_gradient(net, train.data(), b0 + n * part / BATCH_PARTS,
-                                                    b0 + n * (part + 1) / BATCH_PARTS, s, g);
-                }
-            });
-            for (double x : part_loss) epoch_loss += x;
-            opt.step++;
-            const double scale = 1.0 / (double)(b1 - b0);
-            const double c1 = 1 - std::pow(ADAM_BETA1, (double)opt.step);
-            const double c2 = 1 - std::pow(ADAM_BETA2, (double)opt.step);
-            on_threads(s.threads, [&](int t) {
-                const size_t begin = PARAMETER_COUNT * t / s.threads;
-                const size_t end = PARAMETER_COUNT * (t + 1) / s.threads;
-                for (size_t i = begin; i < end; i++) {
-                    double g = 0;
-                    for (int part = 0; part < BATCH_PARTS; part++)
-                        g += grads[(size_t)part * PARAMETER_COUNT + i];
-                    g *= scale;
-                    opt.m[i] = (float)(ADAM_BETA1 * opt.m[i] + (1 - ADAM_BETA1) * g);
-                    opt.v[i] = (float)(ADAM_BETA2 * opt.v[i] + (1 - ADAM_BETA2) * g * g);
-                    float* w = parameter(net, i);
-                    float x = *w - (float)(rate * (opt.m[i] / c1) /
-                                           (std::sqrt(opt.v[i] / c2) + ADAM_EPSILON));
-                    // The ranges the integer network can hold.
-                    const float limit =
-                        (float)(i < OFFSET_OUTPUT ? FEATURE_WEIGHT_LIMIT : OUTPUT_WEIGHT_LIMIT);
-                    if (i < OFFSET_OUTPUT_BIAS) x = x > limit ? limit : x < -limit ? -limit : x;
-                    *w = x;
-                }
-            });
-            if (!s.quiet && seconds() >= next_progress) {
-                next_progress = seconds() + PROGRESS_SECONDS;
-                std::fprintf(stderr, "  epoch %d: %zu of %zu positions, %.0f s\n", epoch, b1,
-                             train.size(), seconds());
-            }
-        }
-        const double valid_loss =
-            valid.empty() ? epoch_loss / train.size() : network_loss(net, valid, s);
-        last = valid_loss;
-        if (!s.quiet)
-            std::fprintf(stderr,
-                         "epoch %d: rate %.6f, training loss %.6f, validation loss %.6f, %.0f s\n",
-                         epoch, rate, epoch_loss / train.size(), valid_loss, seconds());
-        if (s.checkpoint && !write_checkpoint(s.checkpoint, net, epoch))
-            std::fprintf(stderr, "cannot write the checkpoint %s\n", s.checkpoint);
-    }
-    return last;
+TrainingState start_training(const FloatNetwork& net) {
+    TrainingState state;
+    state.net = state.best = net;
+    return state;
 }
 
 namespace {
-constexpr char CHECKPOINT_MAGIC[8] = {'Q', 'V', 'N', 'F', 'L', 'O', 'A', 'T'};
+
+// The order in which an epoch visits the positions: a shuffle drawn from the seed and the
+// epoch alone, so that a resumed run visits them as the unbroken run would.
+void epoch_order(std::vector<uint32_t>& order, uint64_t seed, int epoch) {
+    for (size_t i = 0; i < order.size(); i++) order[i] = (uint32_t)i;
+    Random shuffler{(seed * 0xbf58476d1ce4e5b9ull + 7) ^ ((uint64_t)epoch * 0x94d049bb133111ebull)};
+    for (size_t i = order.size(); i > 1; i--) std::swap(order[i - 1], order[shuffler.next() % i]);
 }
 
-bool write_checkpoint(const char* path, const FloatNetwork& net, int epoch) {
+// One Adam step over the weights [begin, end) from the parts' summed gradients.
+void adam_update(TrainingState& state, const float* grads, size_t begin, size_t end, double scale,
+                 double rate) {
+    const double c1 = 1 - std::pow(ADAM_BETA1, (double)state.step);
+    const double c2 = 1 - std::pow(ADAM_BETA2, (double)state.step);
+    for (size_t i = begin; i < end; i++) {
+        double g = 0;
+        for (int part = 0; part < BATCH_PARTS; part++)
+            g += grads[(size_t)part * PARAMETER_COUNT + i];
+        g *= scale;
+        float& m = state.m[i];
+        float& v = state.v[i];
+        m = (float)(ADAM_BETA1 * m + (1 - ADAM_BETA1) * g);
+        v = (float)(ADAM_BETA2 * v + (1 - ADAM_BETA2) * g * g);
+        float* w = parameter(state.net, i);
+        float x = *w - (float)(rate * (m / c1) / (std::sqrt(v / c2) + ADAM_EPSILON));
+        // The ranges the integer network can hold.
+        const float limit = (float)(i < OFFSET_OUTPUT ? FEATURE_WEIGHT_LIMIT : OUTPUT_WEIGHT_LIMIT);
+        if (i < OFFSET_OUTPUT_BIAS) x = x > limit ? limit : x < -limit ? -limit : x;
+        *w = x;
+    }
+}
+
+// One epoch over the positions in `order`; returns the summed loss.
+double train_epoch(TrainingState& state, const std::vector<TrainingPosition>& train,
+                   const std::vector<uint32_t>& order, double rate, const TrainingSettings& s,
+                   std::vector<float>& grads, double started) {
+    auto seconds = [&] { return now_seconds() - started; };
+    double next_progress = seconds() + PROGRESS_SECONDS;
+    double epoch_loss = 0;
+    for (size_t b0 = 0; b0 < order.size(); b0 += s.batch) {
+        const size_t b1 = b0 + s.batch < order.size() ? b0 + s.batch : order.size();
+        std::atomic<int> next_part{0};
+        double part_loss[BATCH_PARTS] = {};
+        on_threads(s.threads, [&](int) {
+            for (int part; (part = next_part++) < BATCH_PARTS;) {
+                float* g = &grads[(size_t)part * PARAMETER_COUNT];
+                std::memset(g, 0, PARAMETER_COUNT * sizeof(float));
+                const size_t n = b1 - b0;
+                part_loss[part] = part_gradient(state.net, train.data(), order.data(),
+                                                b0 + n * part / BATCH_PARTS,
+                                                b0 + n * (part + 1) / BATCH_PARTS, s, g);
+            }
+        });
+        for (double x : part_loss) epoch_loss += x;
+        state.step++;
+        on_threads(s.threads, [&](int t) {
+            adam_update(state, grads.data(), PARAMETER_COUNT * t / s.threads,
+                        PARAMETER_COUNT * (t + 1) / s.threads, 1.0 / (double)(b1 - b0), rate);
+        });
+        if (!s.quiet && seconds() >= next_progress) {
+            next_progress = seconds() + PROGRESS_SECONDS;
+            std::fprintf(stderr, "  epoch %d: %zu of %zu positions, %.0f s\n", state.epoch + 1, b1,
+                         order.size(), seconds());
+        }
+    }
+    return epoch_loss;
+}
+
+}  // namespace
+
+std::vector<EpochLosses> train_network(TrainingState& state,
+                                       const std::vector<TrainingPosition>& train,
+                                       const std::vector<TrainingPosition>& valid,
+                                       const TrainingSettings& s) {
+    if (state.m.size() != PARAMETER_COUNT) {
+        state.m.assign(PARAMETER_COUNT, 0.0f);
+        state.v.assign(PARAMETER_COUNT, 0.0f);
+    }
+    std::vector<float> grads((size_t)BATCH_PARTS * PARAMETER_COUNT);
+    std::vector<uint32_t> order(train.size());
+    std::vector<EpochLosses> losses;
+    const double started = now_seconds();
+    double last_epoch_seconds = 0;
+    while (state.epoch < s.epochs) {
+        const double begun = now_seconds() - started;
+        if (s.seconds > 0 && !losses.empty() && begun + last_epoch_seconds > s.seconds) break;
+        const int epoch = state.epoch + 1;
+        const double rate = s.learning_rate * std::pow(s.drop_factor, (epoch - 1) / s.drop_every);
+        epoch_order(order, s.seed, epoch);
+        const double training = train_epoch(state, train, order, rate, s, grads, started) /
+                                (double)(train.empty() ? 1 : train.size());
+        const double validation = valid.empty() ? training : network_loss(state.net, valid, s);
+        state.epoch = epoch;
+        if (state.best_epoch == 0 || validation < state.best_loss) {
+            state.best = state.net;
+            state.best_epoch = epoch;
+            state.best_loss = validation;
+        }
+        const double seconds = now_seconds() - started;
+        last_epoch_seconds = seconds - begun;
+        losses.push_back({epoch, rate, training, validation, seconds});
+        if (!s.quiet)
+            std::fprintf(
+                stderr, "epoch %d: rate %.6f, training loss %.6f, validation loss %.6f%s, %.0f s\n",
+                epoch, rate, training, validation, state.best_epoch == epoch ? " (best)" : "",
+                seconds);
+        if (s.checkpoint && !write_checkpoint(s.checkpoint, state))
+            std::fprintf(stderr, "cannot write the checkpoint %s\n", s.checkpoint);
+    }
+    return losses;
+}
+
+namespace {
+// The first checkpoint format held the current weights and the epoch; the second holds
+// the run's whole state.
+constexpr char CHECKPOINT_MAGIC_1[8] = {'Q', 'V', 'N', 'F', 'L', 'O', 'A', 'T'};
+constexpr char CHECKPOINT_MAGIC_2[8] = {'Q', 'V', 'N', 'F', 'L', 'O', 'T', '2'};
+
+bool write_weights(FILE* f, const FloatNetwork& net) {
+    FloatNetwork copy = net;
+    for (size_t i = 0; i < PARAMETER_COUNT; i++)
+        if (std::fwrite(parameter(copy, i), 4, 1, f) != 1) return false;
+    return true;
+}
+bool read_weights(FILE* f, FloatNetwork& net) {
+    for (size_t i = 0; i < PARAMETER_COUNT; i++)
+        if (std::fread(parameter(net, i), 4, 1, f) != 1) return false;
+    return true;
+}
+bool write_floats(FILE* f, const std::vector<float>& x) {
+    return std::fwrite(x.data(), 4, x.size(), f) == x.size();
+}
+bool read_floats(FILE* f, std::vector<float>& x) {
+    x.resize(PARAMETER_COUNT);
+    return std::fread(x.data(), 4, x.size(), f) == x.size();
+}
+}  // namespace
+
+bool write_checkpoint(const char* path, const TrainingState& state) {
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
-    const int32_t e = epoch;
-    bool ok = std::fwrite(CHECKPOINT_MAGIC, 1, 8, f) == 8 && std::fwrite(&e, 4, 1, f) == 1;
-    FloatNetwork copy = net;
-    for (size_t i = 0; ok && i < PARAMETER_COUNT; i++)
-        ok = std::fwrite(parameter(copy, i), 4, 1, f) == 1;
+    std::vector<float> m = state.m, v = state.v;
+    m.resize(PARAMETER_COUNT, 0.0f);
+    v.resize(PARAMETER_COUNT, 0.0f);
+    const int32_t epochs[2] = {state.epoch, state.best_epoch};
+    const bool ok = std::fwrite(CHECKPOINT_MAGIC_2, 1, 8, f) == 8 &&
+                    std::fwrite(epochs, 4, 2, f) == 2 && std::fwrite(&state.step, 8, 1, f) == 1 &&
+                    std::fwrite(&state.best_loss, 8, 1, f) == 1 && write_weights(f, state.net) &&
+                    write_floats(f, m) && write_floats(f, v) && write_weights(f, state.best);
     return std::fclose(f) == 0 && ok;
 }
 
-bool read_checkpoint(const char* path, FloatNetwork& net, int& epoch) {
+bool read_checkpoint(const char* path, TrainingState& state) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     char magic[8];
-    int32_t e = 0;
-    FloatNetwork read = random_network(0);
-    bool ok = std::fread(magic, 1, 8, f) == 8 && std::memcmp(magic, CHECKPOINT_MAGIC, 8) == 0 &&
-              std::fread(&e, 4, 1, f) == 1;
-    for (size_t i = 0; ok && i < PARAMETER_COUNT; i++)
-        ok = std::fread(parameter(read, i), 4, 1, f) == 1;
+    int32_t epochs[2] = {0, 0};
+    TrainingState read = start_training(random_network(0));
+    bool ok = std::fread(magic, 1, 8, f) == 8;
+    const bool second = ok && std::memcmp(magic, CHECKPOINT_MAGIC_2, 8) == 0;
+    ok = ok && (second || std::memcmp(magic, CHECKPOINT_MAGIC_1, 8) == 0);
+    if (second)
+        ok = ok && std::fread(epochs, 4, 2, f) == 2 && std::fread(&read.step, 8, 1, f) == 1 &&
+             std::fread(&read.best_loss, 8, 1, f) == 1 && read_weights(f, read.net) &&
+             read_floats(f, read.m) && read_floats(f, read.v) && read_weights(f, read.best);
+    else
+        ok = ok && std::fread(epochs, 4, 1, f) == 1 && read_weights(f, read.net);
+    ok = ok && std::fgetc(f) == EOF && epochs[0] >= 0 && epochs[1] >= 0 && epochs[1] <= epochs[0];
     std::fclose(f);
     if (!ok) return false;
-    net = read;
-    epoch = e;
+    if (!second) {
+        read.best = read.net;
+        read.m.clear();
+        read.v.clear();
+    }
+    read.epoch = epochs[0];
+    read.best_epoch = epochs[1];
+    state = read;
     return true;
 }
