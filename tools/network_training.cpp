@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include <immintrin.h>
+
 #include "eval/network/accumulator.h"
 #include "eval/network/file_format.h"
 #include "eval/network/vector.h"
@@ -22,8 +24,9 @@ constexpr size_t OFFSET_OUTPUT = OFFSET_BIAS + H;
 constexpr size_t OFFSET_OUTPUT_BIAS = OFFSET_OUTPUT + 2 * H;
 constexpr size_t PARAMETER_COUNT = OFFSET_OUTPUT_BIAS + 1;
 // A batch is cut into this many fixed parts, each with its own gradient, summed in order:
-// the sum is the same however many threads share the parts.
-constexpr int BATCH_PARTS = 32;
+// the sum is the same however many threads share the parts. Thirty parts share out evenly
+// among 1, 2, 3, 5, 6, 10 or 15 threads, so that none waits for another's last part.
+constexpr int BATCH_PARTS = 30;
 // Adam's usual constants.
 constexpr double ADAM_BETA1 = 0.9, ADAM_BETA2 = 0.999, ADAM_EPSILON = 1e-8;
 // The first layer's random weights: small enough that 32 pieces' sum starts inside the
@@ -67,21 +70,89 @@ struct Random {
     }
 };
 
-// The first-layer sums of one perspective, and the activations.
-void hidden_sums(const FloatNetwork& net, const TrainingPosition& p, int perspective, float* sums) {
-    std::memcpy(sums, net.feature_bias.data(), H * sizeof(float));
-    for (int i = 0; i < p.count; i++) {
-        const float* row = &net.feature_weights[(size_t)input_of(p, i, perspective) * H];
-        for (int j = 0; j < H; j++) sums[j] += row[j];
+// The passes over whole rows are written once, inlined into a plain and an AVX2 copy of
+// each caller (the AVX2 one chosen as the engine chooses its own): the same additions and
+// multiplications in the same order, without fused multiply-adds, give the same floats.
+#define ROW_CODE inline __attribute__((always_inline))
+
+// to += from, over a row of H: a call of its own, which the compiler vectorises (inlined
+// into the loop over pieces, it interleaves the rows instead, one float at a time).
+__attribute__((noinline)) void add_row_plain(float* __restrict to, const float* __restrict from) {
+    for (int j = 0; j < H; j++) to[j] += from[j];
+}
+__attribute__((noinline, target("avx2"))) void add_row_avx2(float* __restrict to,
+                                                            const float* __restrict from) {
+    for (int j = 0; j < H; j++) to[j] += from[j];
+}
+template <bool AVX2>
+ROW_CODE void add_row(float* to, const float* from) {
+    if (AVX2)
+        add_row_avx2(to, from);
+    else
+        add_row_plain(to, from);
+}
+
+// The output weights' gradient from one perspective's sums (out_grad +=), and what flows
+// back to the first layer's (back =), for the output's derivative d_raw.
+__attribute__((noinline)) void back_rows_plain(float* __restrict out_grad, float* __restrict back,
+                                               const float* __restrict sums,
+                                               const float* __restrict out_w, float d_raw) {
+    for (int j = 0; j < H; j++) {
+        const float x = sums[j];
+        const float c = x < 0 ? 0 : x > 1 ? 1 : x;
+        out_grad[j] += d_raw * c * c;
+        back[j] = x > 0 && x < 1 ? d_raw * out_w[j] * 2 * c : 0;
     }
 }
-inline float activation(float x) {
+// The same operations on eight neurons at a time (the compiler leaves the loop above
+// scalar for its branches): each min, max and comparison picks as the line above does,
+// -0 and all, so the floats are the same.
+__attribute__((noinline, target("avx2"))) void back_rows_avx2(float* __restrict out_grad,
+                                                              float* __restrict back,
+                                                              const float* __restrict sums,
+                                                              const float* __restrict out_w,
+                                                              float d_raw) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), two = _mm256_set1_ps(2);
+    const __m256 d = _mm256_set1_ps(d_raw);
+    for (int j = 0; j < H; j += 8) {
+        const __m256 x = _mm256_loadu_ps(sums + j);
+        // min(1, x) is 1 < x ? 1 : x and max(0, y) is 0 > y ? 0 : y.
+        const __m256 c = _mm256_max_ps(zero, _mm256_min_ps(one, x));
+        const __m256 grad = _mm256_mul_ps(_mm256_mul_ps(d, c), c);
+        _mm256_storeu_ps(out_grad + j, _mm256_add_ps(_mm256_loadu_ps(out_grad + j), grad));
+        const __m256 through =
+            _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(d, _mm256_loadu_ps(out_w + j)), two), c);
+        const __m256 inside =
+            _mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(x, one, _CMP_LT_OQ));
+        _mm256_storeu_ps(back + j, _mm256_and_ps(inside, through));
+    }
+}
+template <bool AVX2>
+ROW_CODE void back_rows(float* out_grad, float* back, const float* sums, const float* out_w,
+                        float d_raw) {
+    if (AVX2)
+        back_rows_avx2(out_grad, back, sums, out_w, d_raw);
+    else
+        back_rows_plain(out_grad, back, sums, out_w, d_raw);
+}
+
+// The first-layer sums of one perspective.
+template <bool AVX2>
+ROW_CODE void hidden_sums(const FloatNetwork& net, const TrainingPosition& p, int perspective,
+                          float* sums) {
+    int inputs[32];
+    for (int i = 0; i < p.count; i++) inputs[i] = input_of(p, i, perspective);
+    std::memcpy(sums, net.feature_bias.data(), H * sizeof(float));
+    for (int i = 0; i < p.count; i++)
+        add_row<AVX2>(sums, &net.feature_weights[(size_t)inputs[i] * H]);
+}
+ROW_CODE float activation(float x) {
     const float c = x < 0 ? 0 : x > 1 ? 1 : x;
     return c * c;
 }
 
 // The raw output (centipawns / SCALE) from both perspectives' sums.
-double raw_output(const FloatNetwork& net, const float* us, const float* them) {
+ROW_CODE double raw_output(const FloatNetwork& net, const float* us, const float* them) {
     double total = net.output_bias;
     for (int j = 0; j < H; j++)
         total += activation(us[j]) * net.output_weights[j] +
@@ -91,14 +162,16 @@ double raw_output(const FloatNetwork& net, const float* us, const float* them) {
 
 // One part's forward and backward pass over positions order[begin .. end), adding its gradient
 // into `grad` and returning its summed loss.
-double part_gradient(const FloatNetwork& net, const TrainingPosition* data, const uint32_t* order,
-                     size_t begin, size_t end, const TrainingSettings& s, float* grad) {
+template <bool AVX2>
+ROW_CODE double part_gradient_rows(const FloatNetwork& net, const TrainingPosition* data,
+                                   const uint32_t* order, size_t begin, size_t end,
+                                   const TrainingSettings& s, float* grad) {
     double loss = 0;
     alignas(32) float sums[2][H], back[H];
     for (size_t n = begin; n < end; n++) {
         const TrainingPosition& p = data[order[n]];
         const int persp[2] = {p.side, p.side ^ 1};
-        for (int v = 0; v < 2; v++) hidden_sums(net, p, persp[v], sums[v]);
+        for (int v = 0; v < 2; v++) hidden_sums<AVX2>(net, p, persp[v], sums[v]);
         const double raw = raw_output(net, sums[0], sums[1]);
         const double predicted = sigmoid(raw * NETWORK_SCALE / s.k);
         const double error = predicted - training_target(p, s);
@@ -106,23 +179,48 @@ double part_gradient(const FloatNetwork& net, const TrainingPosition* data, cons
         const float d_raw = (float)(2 * error * predicted * (1 - predicted) * NETWORK_SCALE / s.k);
         grad[OFFSET_OUTPUT_BIAS] += d_raw;
         for (int v = 0; v < 2; v++) {
-            float* out_grad = grad + OFFSET_OUTPUT + v * H;
-            const float* out_w = &net.output_weights[v * H];
-            for (int j = 0; j < H; j++) {
-                const float x = sums[v][j];
-                const float c = x < 0 ? 0 : x > 1 ? 1 : x;
-                out_grad[j] += d_raw * c * c;
-                back[j] = x > 0 && x < 1 ? d_raw * out_w[j] * 2 * c : 0;
-            }
-            float* bias_grad = grad + OFFSET_BIAS;
-            for (int j = 0; j < H; j++) bias_grad[j] += back[j];
-            for (int i = 0; i < p.count; i++) {
-                float* row = grad + (size_t)input_of(p, i, persp[v]) * H;
-                for (int j = 0; j < H; j++) row[j] += back[j];
-            }
+            back_rows<AVX2>(grad + OFFSET_OUTPUT + v * H, back, sums[v], &net.output_weights[v * H],
+                            d_raw);
+            add_row<AVX2>(grad + OFFSET_BIAS, back);
+            int inputs[32];
+            for (int i = 0; i < p.count; i++) inputs[i] = input_of(p, i, persp[v]);
+            for (int i = 0; i < p.count; i++) add_row<AVX2>(grad + (size_t)inputs[i] * H, back);
         }
     }
     return loss;
+}
+
+double part_gradient_plain(const FloatNetwork& net, const TrainingPosition* data,
+                           const uint32_t* order, size_t begin, size_t end,
+                           const TrainingSettings& s, float* grad) {
+    return part_gradient_rows<false>(net, data, order, begin, end, s, grad);
+}
+__attribute__((target("avx2"))) double part_gradient_avx2(const FloatNetwork& net,
+                                                          const TrainingPosition* data,
+                                                          const uint32_t* order, size_t begin,
+                                                          size_t end, const TrainingSettings& s,
+                                                          float* grad) {
+    return part_gradient_rows<true>(net, data, order, begin, end, s, grad);
+}
+double part_gradient(const FloatNetwork& net, const TrainingPosition* data, const uint32_t* order,
+                     size_t begin, size_t end, const TrainingSettings& s, float* grad) {
+    return network_avx2_in_use ? part_gradient_avx2(net, data, order, begin, end, s, grad)
+                               : part_gradient_plain(net, data, order, begin, end, s, grad);
+}
+
+template <bool AVX2>
+ROW_CODE double float_output_rows(const FloatNetwork& net, const TrainingPosition& p) {
+    float sums[2][H];
+    hidden_sums<AVX2>(net, p, p.side, sums[0]);
+    hidden_sums<AVX2>(net, p, p.side ^ 1, sums[1]);
+    return raw_output(net, sums[0], sums[1]) * NETWORK_SCALE;
+}
+double float_output_plain(const FloatNetwork& net, const TrainingPosition& p) {
+    return float_output_rows<false>(net, p);
+}
+__attribute__((target("avx2"))) double float_output_avx2(const FloatNetwork& net,
+                                                         const TrainingPosition& p) {
+    return float_output_rows<true>(net, p);
 }
 
 float* parameter(FloatNetwork& net, size_t i) {
@@ -208,10 +306,7 @@ FloatNetwork random_network(uint64_t seed) {
 }
 
 double float_output(const FloatNetwork& net, const TrainingPosition& p) {
-    float sums[2][H];
-    hidden_sums(net, p, p.side, sums[0]);
-    hidden_sums(net, p, p.side ^ 1, sums[1]);
-    return raw_output(net, sums[0], sums[1]) * NETWORK_SCALE;
+    return network_avx2_in_use ? float_output_avx2(net, p) : float_output_plain(net, p);
 }
 
 void quantise_network(const FloatNetwork& net, NetworkWeights& out) {

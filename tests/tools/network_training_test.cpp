@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "eval/network/file_format.h"
+#include "eval/network/vector.h"
 
 namespace {
 
@@ -159,6 +160,30 @@ TEST(NetworkTraining, TheSameSeedGivesTheSameNetworkOnAnyNumberOfThreads) {
         nets[t] = state.net;
     }
     ExpectSameWeights(nets[0], nets[1]);
+}
+
+// The AVX2 passes over the rows do the same float operations in the same order as the
+// plain ones: the same network either way.
+TEST(NetworkTraining, TheVectorPathTrainsTheSameNetwork) {
+    if (!network_avx2_available()) GTEST_SKIP() << "no AVX2 here";
+    const std::vector<TrainingPosition> train = synthetic(17, 600), valid = synthetic(18, 100);
+    FloatNetwork nets[2];
+    double losses[2];
+    for (int plain = 0; plain < 2; plain++) {
+        network_avx2_in_use = plain == 0;
+        TrainingSettings s;
+        s.epochs = 2;
+        s.batch = 100;
+        s.threads = 2;
+        s.quiet = true;
+        TrainingState state = start_training(random_network(5));
+        train_network(state, train, valid, s);
+        nets[plain] = state.net;
+        losses[plain] = network_loss(state.net, valid, s);
+    }
+    network_avx2_in_use = network_avx2_available();
+    ExpectSameWeights(nets[0], nets[1]);
+    EXPECT_EQ(losses[0], losses[1]);
 }
 
 // A run stopped after an epoch and resumed from its checkpoint ends with the same
