@@ -19,6 +19,16 @@ namespace {
 constexpr double MEAN_QUANTISATION_BOUND = 6;
 constexpr double LARGEST_QUANTISATION_BOUND = 40;
 
+// The settings of the small runs below: quiet, two threads.
+TrainingSettings small_run(int epochs, int batch) {
+    TrainingSettings s;
+    s.epochs = epochs;
+    s.batch = batch;
+    s.threads = 2;
+    s.quiet = true;
+    return s;
+}
+
 void ExpectSameWeights(const FloatNetwork& a, const FloatNetwork& b) {
     EXPECT_EQ(a.feature_weights, b.feature_weights);
     EXPECT_EQ(a.feature_bias, b.feature_bias);
@@ -91,13 +101,9 @@ std::vector<TrainingPosition> synthetic(uint64_t seed, int count) {
 TEST(NetworkTraining, FitsASyntheticTargetAndQuantisesWithinTheBound) {
     std::vector<TrainingPosition> train = synthetic(7, 4000);
     const std::vector<TrainingPosition> valid = synthetic(8, 500);
-    TrainingSettings s;
-    s.epochs = 12;
-    s.batch = 256;
+    TrainingSettings s = small_run(12, 256);
     s.learning_rate = 0.003;
     s.drop_every = 8;
-    s.threads = 2;
-    s.quiet = true;
     TrainingState state = start_training(random_network(3));
     const double before = network_loss(state.net, valid, s);
     const std::vector<EpochLosses> losses = train_network(state, train, valid, s);
@@ -128,14 +134,10 @@ TEST(NetworkTraining, FitsASyntheticTargetAndQuantisesWithinTheBound) {
 // Adam overshoots) keeps the network of its best epoch, not its last.
 TEST(NetworkTraining, KeepsTheBestEpochNotTheLast) {
     const std::vector<TrainingPosition> train = synthetic(7, 2000), valid = synthetic(8, 300);
-    TrainingSettings s;
-    s.epochs = 4;
-    s.batch = 128;
+    TrainingSettings s = small_run(4, 128);
     s.learning_rate = 0.003;
     s.drop_every = 2;
     s.drop_factor = 100;
-    s.threads = 2;
-    s.quiet = true;
     TrainingState state = start_training(random_network(3));
     const std::vector<EpochLosses> losses = train_network(state, train, valid, s);
     ASSERT_EQ(losses.size(), 4u);
@@ -150,11 +152,8 @@ TEST(NetworkTraining, TheSameSeedGivesTheSameNetworkOnAnyNumberOfThreads) {
     FloatNetwork nets[2];
     const std::vector<TrainingPosition> train = synthetic(11, 600);
     for (int t = 0; t < 2; t++) {
-        TrainingSettings s;
-        s.epochs = 2;
-        s.batch = 100;
+        TrainingSettings s = small_run(2, 100);
         s.threads = t == 0 ? 1 : 3;
-        s.quiet = true;
         TrainingState state = start_training(random_network(5));
         train_network(state, train, {}, s);
         nets[t] = state.net;
@@ -171,11 +170,7 @@ TEST(NetworkTraining, TheVectorPathTrainsTheSameNetwork) {
     double losses[2];
     for (int plain = 0; plain < 2; plain++) {
         network_avx2_in_use = plain == 0;
-        TrainingSettings s;
-        s.epochs = 2;
-        s.batch = 100;
-        s.threads = 2;
-        s.quiet = true;
+        TrainingSettings s = small_run(2, 100);
         TrainingState state = start_training(random_network(5));
         train_network(state, train, valid, s);
         nets[plain] = state.net;
@@ -191,12 +186,8 @@ TEST(NetworkTraining, TheVectorPathTrainsTheSameNetwork) {
 TEST(NetworkTraining, AResumedRunEndsAsTheUnbrokenOne) {
     const std::vector<TrainingPosition> train = synthetic(13, 600), valid = synthetic(14, 200);
     const std::string path = std::string(::testing::TempDir()) + "quorvane-checkpoint.bin";
-    TrainingSettings s;
-    s.epochs = 3;
-    s.batch = 100;
+    TrainingSettings s = small_run(3, 100);
     s.drop_every = 2;
-    s.threads = 2;
-    s.quiet = true;
     TrainingState straight = start_training(random_network(5));
     train_network(straight, train, valid, s);
 
@@ -229,6 +220,17 @@ TEST(NetworkTraining, AResumedRunEndsAsTheUnbrokenOne) {
     EXPECT_FALSE(read_checkpoint(path.c_str(), resumed));
     EXPECT_EQ(resumed.epoch, 3);
     std::remove(path.c_str());
+}
+
+// A time budget that the first epoch already uses up ends the run after it.
+TEST(NetworkTraining, ATimeBudgetEndsTheRunBetweenEpochs) {
+    const std::vector<TrainingPosition> train = synthetic(19, 200);
+    TrainingSettings s = small_run(5, 100);
+    s.seconds = 1e-9;
+    TrainingState state = start_training(random_network(5));
+    EXPECT_EQ(train_network(state, train, {}, s).size(), 1u);
+    EXPECT_EQ(state.epoch, 1);
+    EXPECT_EQ(state.best_epoch, 1);
 }
 
 // A checkpoint of the first format (magic, epoch, the weights in file order) still reads:
