@@ -376,25 +376,51 @@ void epoch_order(std::vector<uint32_t>& order, uint64_t seed, int epoch) {
 }
 
 // One Adam step over the weights [begin, end) from the parts' summed gradients.
+// Adam's step over `count` weights w (with their moments m and v, and their gradients in
+// each part at grads + part * PARAMETER_COUNT), each held within +-limit.
+void adam_run(float* __restrict w, float* __restrict m, float* __restrict v,
+              const float* __restrict grads, size_t count, double scale, double rate, double c1,
+              double c2, float limit) {
+    constexpr size_t CHUNK = 256;
+    double g[CHUNK];
+    for (size_t i0 = 0; i0 < count; i0 += CHUNK) {
+        const size_t n = count - i0 < CHUNK ? count - i0 : CHUNK;
+        for (size_t i = 0; i < n; i++) g[i] = 0;
+        for (int part = 0; part < BATCH_PARTS; part++) {
+            const float* from = grads + (size_t)part * PARAMETER_COUNT + i0;
+            for (size_t i = 0; i < n; i++) g[i] += from[i];
+        }
+        for (size_t i = 0; i < n; i++) {
+            const double gi = g[i] * scale;
+            const float mi = (float)(ADAM_BETA1 * m[i0 + i] + (1 - ADAM_BETA1) * gi);
+            const float vi = (float)(ADAM_BETA2 * v[i0 + i] + (1 - ADAM_BETA2) * gi * gi);
+            m[i0 + i] = mi;
+            v[i0 + i] = vi;
+            const float x =
+                w[i0 + i] - (float)(rate * (mi / c1) / (std::sqrt(vi / c2) + ADAM_EPSILON));
+            const float high = x > limit ? limit : x;
+            w[i0 + i] = high < -limit ? -limit : high;
+        }
+    }
+}
+
+// One Adam step over the weights [begin, end) from the parts' summed gradients, a run of
+// weights of one array at a time.
 void adam_update(TrainingState& state, const float* grads, size_t begin, size_t end, double scale,
                  double rate) {
     const double c1 = 1 - std::pow(ADAM_BETA1, (double)state.step);
     const double c2 = 1 - std::pow(ADAM_BETA2, (double)state.step);
-    for (size_t i = begin; i < end; i++) {
-        double g = 0;
-        for (int part = 0; part < BATCH_PARTS; part++)
-            g += grads[(size_t)part * PARAMETER_COUNT + i];
-        g *= scale;
-        float& m = state.m[i];
-        float& v = state.v[i];
-        m = (float)(ADAM_BETA1 * m + (1 - ADAM_BETA1) * g);
-        v = (float)(ADAM_BETA2 * v + (1 - ADAM_BETA2) * g * g);
-        float* w = parameter(state.net, i);
-        float x = *w - (float)(rate * (m / c1) / (std::sqrt(v / c2) + ADAM_EPSILON));
-        // The ranges the integer network can hold.
-        const float limit = (float)(i < OFFSET_OUTPUT ? FEATURE_WEIGHT_LIMIT : OUTPUT_WEIGHT_LIMIT);
-        if (i < OFFSET_OUTPUT_BIAS) x = x > limit ? limit : x < -limit ? -limit : x;
-        *w = x;
+    // Where each array starts, and the range the integer network can hold (the output
+    // bias is not held: it is 32 bits).
+    const size_t starts[5] = {0, OFFSET_BIAS, OFFSET_OUTPUT, OFFSET_OUTPUT_BIAS, PARAMETER_COUNT};
+    const float limits[4] = {(float)FEATURE_WEIGHT_LIMIT, (float)FEATURE_WEIGHT_LIMIT,
+                             (float)OUTPUT_WEIGHT_LIMIT, INFINITY};
+    for (int a = 0; a < 4; a++) {
+        const size_t from = begin > starts[a] ? begin : starts[a];
+        const size_t to = end < starts[a + 1] ? end : starts[a + 1];
+        if (from >= to) continue;
+        adam_run(parameter(state.net, from), &state.m[from], &state.v[from], grads + from,
+                 to - from, scale, rate, c1, c2, limits[a]);
     }
 }
 
