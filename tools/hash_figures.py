@@ -48,7 +48,9 @@ def peak_mib(pid):
     return 0.0
 
 
-def measure(engine, style, mib, depth, small_pages):
+def start_session(engine, style, small_pages):
+    """The engine in a UCI session of the style, past its handshake, and a function that
+    sends it a line."""
     proc = subprocess.Popen([engine, "--search", style, "--uci"], stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, text=True, bufsize=1,
                             env={"QUORVANE_NO_INSTALLED_BOOK": "1"},
@@ -60,6 +62,11 @@ def measure(engine, style, mib, depth, small_pages):
 
     say("uci")
     wait_for(proc, "uciok")
+    return proc, say
+
+
+def measure(engine, style, mib, depth, small_pages):
+    proc, say = start_session(engine, style, small_pages)
     say("isready")
     wait_for(proc, "readyok")
     start = time.monotonic()
@@ -79,17 +86,7 @@ def measure(engine, style, mib, depth, small_pages):
 
 
 def clear_seconds(engine, mib, threads, repeats, small_pages):
-    proc = subprocess.Popen([engine, "--search", "selective", "--uci"], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, text=True, bufsize=1,
-                            env={"QUORVANE_NO_INSTALLED_BOOK": "1"},
-                            preexec_fn=without_huge_pages if small_pages else None)
-
-    def say(line):
-        proc.stdin.write(line + "\n")
-        proc.stdin.flush()
-
-    say("uci")
-    wait_for(proc, "uciok")
+    proc, say = start_session(engine, "selective", small_pages)
     say("setoption name Hash value %d" % mib)
     say("setoption name Threads value %d" % threads)
     say("isready")

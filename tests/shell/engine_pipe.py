@@ -53,31 +53,25 @@ TEST_SEARCH = os.environ.get("QUORVANE_TEST_SEARCH", "")
 SEVERAL_THREADS = TEST_THREADS > 1
 
 
-def uci_settings():
-    lines = []
-    if TEST_SEARCH:
-        lines.append("setoption name Search value %s" % TEST_SEARCH)
-    if TEST_THREADS:
-        lines.append("setoption name Threads value %d" % TEST_THREADS)
-    return lines
+# How each protocol sets the style and the thread count.
+SETTING_FORMS = {"uci": ("setoption name Search value %s", "setoption name Threads value %d"),
+                 "xboard": ("option Search=%s", "cores %d")}
 
 
-def xboard_settings():
-    lines = []
-    if TEST_SEARCH:
-        lines.append("option Search=%s" % TEST_SEARCH)
-    if TEST_THREADS:
-        lines.append("cores %d" % TEST_THREADS)
-    return lines
+def settings(protocol):
+    """This run's setting lines in the protocol's words."""
+    style_form, threads_form = SETTING_FORMS[protocol]
+    return (([style_form % TEST_SEARCH] if TEST_SEARCH else []) +
+            ([threads_form % TEST_THREADS] if TEST_THREADS else []))
 
 
 def with_settings(first, uci_flag):
     """The session's first line with the settings of this run around it."""
     if uci_flag:
-        return uci_settings() + [first]
+        return settings("uci") + [first]
     if first.strip() == "uci":
-        return [first] + uci_settings()
-    return xboard_settings() + [first]
+        return [first] + settings("uci")
+    return settings("xboard") + [first]
 
 
 # What the suites' Hash (or xboard memory) settings give in each style, in KiB.
