@@ -14,15 +14,15 @@
 
 namespace {
 
-// History counts stay within +-HISTORY_LIMIT: each update moves a count by its bonus,
-// less the share of the bonus the count has already used up (the gravity that lets old
-// evidence fade and keeps the counts bounded).
-constexpr int HISTORY_LIMIT = 16384;
+// Each update moves a count by its bonus, less the share of the bonus the count has
+// already used up: the gravity that lets old evidence fade and keeps the counts within
+// +-HISTORY_LIMIT (a bonus never exceeds the limit).
 // The bonus of a cutoff grows with the square of the depth: a deep cutoff saved more.
 constexpr int HISTORY_BONUS_LIMIT = 1600;
 constexpr int history_bonus(int depth) {
     return depth * depth * 16 < HISTORY_BONUS_LIMIT ? depth * depth * 16 : HISTORY_BONUS_LIMIT;
 }
+static_assert(HISTORY_BONUS_LIMIT <= HISTORY_LIMIT, "the gravity keeps a count in bounds");
 
 // Of a capture, the victim counts first and a cheaper attacker breaks the tie; a
 // promotion counts as a capture of the piece it makes, less the pawn.
@@ -31,20 +31,53 @@ constexpr int capture_key(Move m) {
     return (piece_value[move_captured(m)] + piece_value[move_promotion(m)]) * 8 -
            attacker_rank[move_piece(m)];
 }
+// A capture's history shifts its key by up to HISTORY_LIMIT / CAPTURE_HISTORY_DIVISOR,
+// a little more than a pawn of victim: it reorders captures of like victims (which
+// attacker, which square) and lets a capture that keeps failing fall behind a pawn.
+constexpr int CAPTURE_HISTORY_DIVISOR = 16;
 
-// The ordering memory, by side: from-to counts, piece-to counts, the counter-move to
-// each opponent piece and square, and two killers per ply.
-int from_to_history[2][4096];
-int piece_to_history[2][8][64];
-Move counter_moves[2][8][64];
-Move killer_moves[MAX_PLY][2];
+// The ordering memory of the search, by side: from-to counts, piece-to counts, the
+// counter-move to each opponent piece and square, two killers per ply; the continuation
+// counts of a piece and destination after the move one ply back (the opponent's reply
+// it answers) and two plies back (the side's own move it follows up), by that move's
+// side, piece and destination; the capture counts by piece, destination and victim.
+struct MoveMemory {
+    int from_to_history[2][4096];
+    int piece_to_history[2][8][64];
+    Move counter_moves[2][8][64];
+    Move killer_moves[MAX_PLY][2];
+    int16_t continuation_history[2][2][8][64][8][64];  // [plies back - 1][side][piece][to]...
+    int16_t capture_history[2][8][64][8];
+};
+MoveMemory memory;
 
 // The order keys, one row per ply beside the move lists; the held-back losing captures.
 int pick_keys[MAX_PLY][MOVES_PER_PLY];
 Move bad_captures[MAX_PLY][MOVES_PER_PLY];
 
-inline void gravity_update(int& count, int bonus) {
+template <typename Count>
+inline void gravity_update(Count& count, int bonus) {
     count += bonus - count * std::abs(bonus) / HISTORY_LIMIT;
+}
+
+// The continuation counts of the moves that follow `back` (NO_MOVE: none, nullptr).
+inline int16_t (*continuation_row(int plies_back, Move back))[64] {
+    if (back == NO_MOVE) return nullptr;
+    return memory
+        .continuation_history[plies_back - 1][move_side(back)][move_piece(back)][move_to(back)];
+}
+
+inline int16_t& capture_count(Side side, Move m) {
+    return memory.capture_history[side][move_piece(m)][move_to(m)][move_captured(m)];
+}
+
+// Raises or lowers every history count of the quiet move m.
+void update_quiet(Side side, Move m, int16_t (*previous_row)[64], int16_t (*earlier_row)[64],
+                  int bonus) {
+    gravity_update(memory.from_to_history[side][move_from_to(m)], bonus);
+    gravity_update(memory.piece_to_history[side][move_piece(m)][move_to(m)], bonus);
+    if (previous_row) gravity_update(previous_row[move_piece(m)][move_to(m)], bonus);
+    if (earlier_row) gravity_update(earlier_row[move_piece(m)][move_to(m)], bonus);
 }
 
 inline bool is_quiet(Move m) { return move_captured(m) == NONE && move_promotion(m) == NONE; }
@@ -58,7 +91,7 @@ int partition_captures(MovePicker& p) {
         if (is_quiet(m)) continue;
         p.list[i] = p.list[split];
         p.list[split] = m;
-        p.keys[split] = capture_key(m);
+        p.keys[split] = capture_key(m) + capture_count(p.side, m) / CAPTURE_HISTORY_DIVISOR;
         split++;
     }
     return split;
@@ -109,7 +142,7 @@ void generate(MovePicker& p) {
 }  // namespace
 
 void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move table_move,
-                  Move previous_move) {
+                  Move previous_move, Move earlier_move) {
     p.list = ply_moves[ply];
     p.keys = pick_keys[ply];
     p.count = -1;
@@ -118,11 +151,13 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
     p.stage = table_move != NO_MOVE ? STAGE_TABLE_MOVE : STAGE_GENERATE;
     p.bad_count = 0;
     p.table_move = table_move;
-    p.killers[0] = killer_moves[ply][0];
-    p.killers[1] = killer_moves[ply][1];
+    p.killers[0] = memory.killer_moves[ply][0];
+    p.killers[1] = memory.killer_moves[ply][1];
     p.counter = previous_move != NO_MOVE
-                    ? counter_moves[side][move_piece(previous_move)][move_to(previous_move)]
+                    ? memory.counter_moves[side][move_piece(previous_move)][move_to(previous_move)]
                     : NO_MOVE;
+    p.previous = previous_move;
+    p.earlier = earlier_move;
     p.checkers = checkers;
     p.ply = ply;
     p.side = side;
@@ -177,7 +212,7 @@ Move next_move(MovePicker& p) {
                 break;
             case STAGE_SCORE_QUIETS:
                 for (int j = p.quiet_begin; j < p.count; j++)
-                    p.keys[j] = quiet_history(p.side, p.list[j]);
+                    p.keys[j] = quiet_history(p.side, p.list[j], p.previous, p.earlier);
                 p.next = p.quiet_begin;
                 p.stage = STAGE_QUIETS;
                 break;
@@ -213,44 +248,54 @@ bool table_move_fits(Side side, Move move) {
     return (board.side_sets[side ^ 1] & board.piece_sets[victim] & square_bit[to]) != 0;
 }
 
-void reward_quiet_cutoff(Side side, int ply, int depth, Move move, Move previous_move,
-                         const Move* tried, int tried_count) {
-    if (killer_moves[ply][0] != move) {
-        killer_moves[ply][1] = killer_moves[ply][0];
-        killer_moves[ply][0] = move;
-    }
-    if (previous_move != NO_MOVE)
-        counter_moves[side][move_piece(previous_move)][move_to(previous_move)] = move;
+void reward_cutoff(const MovePicker& p, int depth, Move m, const TriedMoves& tried) {
     const int bonus = history_bonus(depth);
-    gravity_update(from_to_history[side][move_from_to(move)], bonus);
-    gravity_update(piece_to_history[side][move_piece(move)][move_to(move)], bonus);
-    for (int i = 0; i < tried_count; i++) {
-        const Move m = tried[i];
-        gravity_update(from_to_history[side][move_from_to(m)], -bonus);
-        gravity_update(piece_to_history[side][move_piece(m)][move_to(m)], -bonus);
+    if (is_quiet(m)) {
+        Move* killers = memory.killer_moves[p.ply];
+        if (killers[0] != m) {
+            killers[1] = killers[0];
+            killers[0] = m;
+        }
+        if (p.previous != NO_MOVE)
+            memory.counter_moves[p.side][move_piece(p.previous)][move_to(p.previous)] = m;
+        int16_t(*previous_row)[64] = continuation_row(1, p.previous);
+        int16_t(*earlier_row)[64] = continuation_row(2, p.earlier);
+        update_quiet(p.side, m, previous_row, earlier_row, bonus);
+        for (int i = 0; i < tried.quiet_count; i++)
+            update_quiet(p.side, tried.quiets[i], previous_row, earlier_row, -bonus);
+    } else {
+        gravity_update(capture_count(p.side, m), bonus);
     }
+    for (int i = 0; i < tried.capture_count; i++)
+        gravity_update(capture_count(p.side, tried.captures[i]), -bonus);
 }
 
-int quiet_history(Side side, Move move) {
-    return from_to_history[side][move_from_to(move)] +
-           piece_to_history[side][move_piece(move)][move_to(move)];
+int quiet_history(Side side, Move move, Move previous_move, Move earlier_move) {
+    const int piece = move_piece(move), to = move_to(move);
+    int score =
+        memory.from_to_history[side][move_from_to(move)] + memory.piece_to_history[side][piece][to];
+    if (const auto row = continuation_row(1, previous_move)) score += row[piece][to];
+    if (const auto row = continuation_row(2, earlier_move)) score += row[piece][to];
+    return score;
 }
 
-void clear_move_memory() {
-    std::memset(from_to_history, 0, sizeof from_to_history);
-    std::memset(piece_to_history, 0, sizeof piece_to_history);
-    std::memset(counter_moves, 0, sizeof counter_moves);
-    std::memset(killer_moves, 0, sizeof killer_moves);
-}
+int capture_history(Side side, Move move) { return capture_count(side, move); }
+
+void clear_move_memory() { std::memset(&memory, 0, sizeof memory); }
 
 void age_move_memory() {
     for (int i = 0; i + 1 < MAX_PLY; i++) {
-        killer_moves[i][0] = killer_moves[i + 1][0];
-        killer_moves[i][1] = killer_moves[i + 1][1];
+        memory.killer_moves[i][0] = memory.killer_moves[i + 1][0];
+        memory.killer_moves[i][1] = memory.killer_moves[i + 1][1];
     }
-    for (auto& side : from_to_history)
+    for (auto& side : memory.from_to_history)
         for (int& h : side) h /= 2;
-    for (auto& side : piece_to_history)
+    for (auto& side : memory.piece_to_history)
         for (auto& kind : side)
             for (int& h : kind) h /= 2;
+    int16_t* continuation = &memory.continuation_history[0][0][0][0][0][0];
+    for (size_t i = 0; i < sizeof memory.continuation_history / sizeof *continuation; i++)
+        continuation[i] /= 2;
+    int16_t* captures = &memory.capture_history[0][0][0][0];
+    for (size_t i = 0; i < sizeof memory.capture_history / sizeof *captures; i++) captures[i] /= 2;
 }

@@ -61,16 +61,14 @@ constexpr int late_move_count(int depth, bool improving) {
 constexpr int LOSING_CAPTURE_DEPTH = 4;
 // Late-move reductions from this depth on, for moves after the first: the reduction
 // grows with the logarithms of depth and move number; each LMR_HISTORY_STEP of history
-// takes a ply off it.
+// (the sum of the four quiet counts) takes a ply off it.
 constexpr int LMR_MIN_DEPTH = 3;
 constexpr double LMR_BASE = 0.75;
 constexpr double LMR_DIVISOR = 2.25;
-constexpr int LMR_HISTORY_STEP = 8192;
+constexpr int LMR_HISTORY_STEP = 16384;
 // Checks are extended only up to this many times the iteration's depth from the root,
 // so a line of checks cannot run on to the ply ceiling.
 constexpr int EXTENSION_REACH = 2;
-// Quiet moves remembered per node, to be penalised when a later one cuts off.
-constexpr int QUIETS_KEPT = 64;
 // Capture search: a capture that cannot bring the static score within this margin of
 // alpha, even with the victim, is not tried.
 constexpr int DELTA_MARGIN = 200;
@@ -321,8 +319,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
 
     const Move previous = ply > 0 ? played_moves[ply - 1] : NO_MOVE;
+    const Move earlier = ply > 1 ? played_moves[ply - 2] : NO_MOVE;
     MovePicker picker;
-    start_picker(picker, side, ply, checkers, table_move, previous);
+    start_picker(picker, side, ply, checkers, table_move, previous, earlier);
     const Side other = side ^ 1;
     const MoveUndo undo = undo_record();
     const bool extendable = ply < EXTENSION_REACH * search.iteration_depth;
@@ -330,8 +329,8 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     int best = -MATE_SCORE;
     Move best_move = NO_MOVE;
     int searched = 0;
-    Move quiets_tried[QUIETS_KEPT];
-    int quiet_count = 0;
+    TriedMoves tried;
+    tried.quiet_count = tried.capture_count = 0;
 
     for (Move move; (move = next_move(picker)) != NO_MOVE;) {
         const bool quiet = is_quiet(move);
@@ -342,7 +341,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             const bool checks = special_move(move) || plain_move_gives_check(side, move);
             if (quiet && !checks) {
                 if ((depth <= LATE_MOVE_DEPTH &&
-                     quiet_count >= late_move_count(depth, improving)) ||
+                     tried.quiet_count >= late_move_count(depth, improving)) ||
                     (depth <= FUTILITY_DEPTH &&
                      static_score + FUTILITY_BASE + FUTILITY_STEP * depth <= alpha)) {
                     picker.skip_quiets = true;
@@ -369,8 +368,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         } else {
             int reduction = 0;
             if (depth >= LMR_MIN_DEPTH && (quiet || stage == STAGE_BAD_CAPTURES)) {
-                reduction = late_move_reduction(depth, searched, pv, improving, stage, gives_check,
-                                                quiet ? quiet_history(side, move) : 0);
+                reduction =
+                    late_move_reduction(depth, searched, pv, improving, stage, gives_check,
+                                        quiet ? quiet_history(side, move, previous, earlier) : 0);
                 if (reduction > new_depth - 1) reduction = new_depth - 1;
                 if (reduction < 0) reduction = 0;
             }
@@ -393,16 +393,16 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
                 best_move = move;
                 if (pv) record_line(ply, move);
                 if (score >= beta) {
-                    if (quiet)
-                        reward_quiet_cutoff(side, ply, depth, move, previous, quiets_tried,
-                                            quiet_count);
+                    reward_cutoff(picker, depth, move, tried);
                     break;
                 }
                 alpha = score;
             }
         }
-        if (quiet && move != best_move && quiet_count < QUIETS_KEPT)
-            quiets_tried[quiet_count++] = move;
+        if (move == best_move) continue;
+        if (quiet && tried.quiet_count < QUIETS_KEPT) tried.quiets[tried.quiet_count++] = move;
+        if (!quiet && tried.capture_count < CAPTURES_KEPT)
+            tried.captures[tried.capture_count++] = move;
     }
 
     if (searched == 0 && picker.count == 0) return checkers ? ply - MATE_SCORE : 0;

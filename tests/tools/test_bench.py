@@ -17,8 +17,8 @@ BENCH_NODES = 810704
 # The selective style, at a depth where its pruning and reductions all take part, with
 # its default (tuned) evaluation and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 258125
-SELECTIVE_DESCRIBED_BENCH_NODES = 325759
+SELECTIVE_BENCH_NODES = 235383
+SELECTIVE_DESCRIBED_BENCH_NODES = 327567
 
 
 def check(tool, label, extra, depth, recorded):

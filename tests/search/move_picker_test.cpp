@@ -1,0 +1,80 @@
+// The selective search's ordering memory: its histories stay within their bounds however
+// often a move is rewarded or penalised, and fade when a move is committed.
+#include "search/move_picker.h"
+
+#include "board/make_move.h"
+#include "search_fixture.h"
+
+namespace {
+
+using namespace search_test;
+
+// After 1. e4 e5 2. d4 Nf6: white to move, with d4xe5 to capture.
+constexpr const char* kFen = "rnbqkb1r/pppp1ppp/5n2/4p3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 1 3";
+
+Move quiet_of(const char* from, const char* to, PieceKind piece, Side side) {
+    return with_to(move_base(square_of(from), piece, side), square_of(to));
+}
+
+struct MemoryFixture : ::testing::Test {
+    MovePicker picker{};
+    Move previous = 0, earlier = 0;  // black's Nf6 and white's d4 before it
+    Move cutter = 0, quiet_tried = 0, capture = 0;
+    TriedMoves tried{};
+
+    void SetUp() override {
+        ASSERT_GE(setup_position(kFen), 0);
+        clear_move_memory();
+        previous = quiet_of("g8", "f6", KNIGHT, BLACK);
+        earlier = quiet_of("d2", "d4", PAWN, WHITE);
+        cutter = move_of("g1f3");
+        quiet_tried = move_of("b1c3");
+        capture = move_of("d4e5");
+        start_picker(picker, WHITE, 2, 0, NO_MOVE, previous, earlier);
+        tried.quiets[0] = quiet_tried;
+        tried.quiet_count = 1;
+        tried.captures[0] = capture;
+        tried.capture_count = 1;
+    }
+};
+
+// The gravity settles a count that is rewarded (or penalised) over and over exactly at
+// the limit, from any depth, and never past it on the way.
+TEST_F(MemoryFixture, RepeatedCutoffsSettleTheCountsAtTheirLimits) {
+    const int depths[] = {1, 3, 7, 12, 40};
+    for (int round = 0; round < 400; round++) {
+        reward_cutoff(picker, depths[round % 5], cutter, tried);
+        ASSERT_LE(quiet_history(WHITE, cutter, previous, earlier), 4 * HISTORY_LIMIT);
+        ASSERT_GE(quiet_history(WHITE, quiet_tried, previous, earlier), -4 * HISTORY_LIMIT);
+        ASSERT_GE(capture_history(WHITE, capture), -HISTORY_LIMIT);
+    }
+    // From-to, piece-to and both continuation counts, each at the limit.
+    EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 4 * HISTORY_LIMIT);
+    EXPECT_EQ(quiet_history(WHITE, quiet_tried, previous, earlier), -4 * HISTORY_LIMIT);
+    EXPECT_EQ(capture_history(WHITE, capture), -HISTORY_LIMIT);
+    // Without the moves before, or after other ones, only the two plain counts speak.
+    EXPECT_EQ(quiet_history(WHITE, cutter, NO_MOVE, NO_MOVE), 2 * HISTORY_LIMIT);
+    const Move other_reply = quiet_of("b8", "c6", KNIGHT, BLACK);
+    EXPECT_EQ(quiet_history(WHITE, cutter, other_reply, NO_MOVE), 2 * HISTORY_LIMIT);
+    EXPECT_EQ(quiet_history(WHITE, cutter, other_reply, earlier), 3 * HISTORY_LIMIT);
+    // Black's counts are its own.
+    EXPECT_EQ(quiet_history(BLACK, quiet_of("g1", "f3", KNIGHT, BLACK), NO_MOVE, NO_MOVE), 0);
+
+    // The capture that keeps cutting off climbs back to the top.
+    const TriedMoves none{};
+    for (int round = 0; round < 400; round++) reward_cutoff(picker, 40, capture, none);
+    EXPECT_EQ(capture_history(WHITE, capture), HISTORY_LIMIT);
+    EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 4 * HISTORY_LIMIT);
+}
+
+TEST_F(MemoryFixture, ACommittedMoveHalvesEveryHistoryAndANewGameEmptiesThem) {
+    for (int round = 0; round < 400; round++) reward_cutoff(picker, 40, cutter, tried);
+    age_move_memory();
+    EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 2 * HISTORY_LIMIT);
+    EXPECT_EQ(capture_history(WHITE, capture), -HISTORY_LIMIT / 2);
+    clear_move_memory();
+    EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 0);
+    EXPECT_EQ(capture_history(WHITE, capture), 0);
+}
+
+}  // namespace
