@@ -10,6 +10,7 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "search/exchange.h"
+#include "search/selective_table.h"
 #include "search/tree_rules.h"
 
 namespace {
@@ -36,11 +37,24 @@ constexpr int capture_key(Move m) {
 // attacker, which square) and lets a capture that keeps failing fall behind a pawn.
 constexpr int CAPTURE_HISTORY_DIVISOR = 16;
 
+// The static score's corrections: a table by pawn structure and one by material, each
+// of 2^CORRECTION_BITS entries per side, in units of 1 / CORRECTION_GRAIN centipawn. A
+// search of depth d weighs min(d + 1, CORRECTION_WEIGHT_LIMIT) parts in
+// CORRECTION_WEIGHT_SCALE against what the entry held: the deeper, the surer.
+constexpr int CORRECTION_BITS = 14;
+constexpr int CORRECTION_SIZE = 1 << CORRECTION_BITS;
+constexpr int CORRECTION_GRAIN = 64;
+constexpr int CORRECTION_WEIGHT_LIMIT = 16;
+constexpr int CORRECTION_WEIGHT_SCALE = 256;
+constexpr int CORRECTION_ENTRY_LIMIT = CORRECTION_LIMIT_CP * CORRECTION_GRAIN;
+static_assert(CORRECTION_ENTRY_LIMIT <= INT16_MAX, "an entry fits its field");
+
 // The ordering memory of the search, by side: from-to counts, piece-to counts, the
 // counter-move to each opponent piece and square, two killers per ply; the continuation
 // counts of a piece and destination after the move one ply back (the opponent's reply
 // it answers) and two plies back (the side's own move it follows up), by that move's
-// side, piece and destination; the capture counts by piece, destination and victim.
+// side, piece and destination; the capture counts by piece, destination and victim; and
+// the static score's corrections.
 struct MoveMemory {
     int from_to_history[2][4096];
     int piece_to_history[2][8][64];
@@ -48,6 +62,8 @@ struct MoveMemory {
     Move killer_moves[MAX_PLY][2];
     int16_t continuation_history[2][2][8][64][8][64];  // [plies back - 1][side][piece][to]...
     int16_t capture_history[2][8][64][8];
+    int16_t pawn_correction[2][CORRECTION_SIZE];
+    int16_t material_correction[2][CORRECTION_SIZE];
 };
 MoveMemory memory;
 
@@ -298,4 +314,51 @@ void age_move_memory() {
         continuation[i] /= 2;
     int16_t* captures = &memory.capture_history[0][0][0][0];
     for (size_t i = 0; i < sizeof memory.capture_history / sizeof *captures; i++) captures[i] /= 2;
+}
+
+namespace {
+
+// The index of the pawn structure (both sides' pawns) among the corrections.
+inline int pawn_index() {
+    const Bitboard pawns = board.piece_sets[PAWN];
+    const uint64_t mix = (pawns & board.side_sets[WHITE]) * 0x9e3779b97f4a7c15ull ^
+                         (pawns & board.side_sets[BLACK]) * 0xc2b2ae3d27d4eb4full;
+    return (int)((mix ^ (mix >> 29)) >> (64 - CORRECTION_BITS));
+}
+
+// The index of the material (each side's count of each kind) among the corrections.
+inline int material_index() {
+    constexpr PieceKind kinds[] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
+    uint64_t counts = 0;
+    for (const PieceKind k : kinds)
+        for (Side s = WHITE; s <= BLACK; s++)
+            counts = counts << 4 | (uint64_t)pop_count(board.piece_sets[k] & board.side_sets[s]);
+    const uint64_t mix = counts * 0x9e3779b97f4a7c15ull;
+    return (int)((mix ^ (mix >> 31)) >> (64 - CORRECTION_BITS));
+}
+
+void learn(int16_t& entry, int weight, int error) {
+    int value = (entry * (CORRECTION_WEIGHT_SCALE - weight) + error * CORRECTION_GRAIN * weight) /
+                CORRECTION_WEIGHT_SCALE;
+    if (value > CORRECTION_ENTRY_LIMIT) value = CORRECTION_ENTRY_LIMIT;
+    if (value < -CORRECTION_ENTRY_LIMIT) value = -CORRECTION_ENTRY_LIMIT;
+    entry = (int16_t)value;
+}
+
+}  // namespace
+
+int corrected_static_score(Side side, int raw_score) {
+    if (raw_score >= MATE_BOUND || raw_score <= -MATE_BOUND) return raw_score;
+    const int sum = memory.pawn_correction[side][pawn_index()] +
+                    memory.material_correction[side][material_index()];
+    return raw_score + sum / (2 * CORRECTION_GRAIN);
+}
+
+void learn_static_error(Side side, int depth, int raw_score, int score) {
+    if (score >= MATE_BOUND || score <= -MATE_BOUND || raw_score >= MATE_BOUND ||
+        raw_score <= -MATE_BOUND)
+        return;
+    const int weight = depth + 1 < CORRECTION_WEIGHT_LIMIT ? depth + 1 : CORRECTION_WEIGHT_LIMIT;
+    learn(memory.pawn_correction[side][pawn_index()], weight, score - raw_score);
+    learn(memory.material_correction[side][material_index()], weight, score - raw_score);
 }

@@ -81,7 +81,21 @@ void reward_cutoff(const MovePicker& p, int depth, Move m, const TriedMoves& tri
 int quiet_history(Side side, Move move, Move previous_move, Move earlier_move);
 // The history count of a capture or promotion of side, within +-HISTORY_LIMIT.
 int capture_history(Side side, Move move);
-// Killers, counter-moves and histories emptied (a new game).
+// Killers, counter-moves, histories and the static score's corrections emptied (a new
+// game).
 void clear_move_memory();
 // A move was committed: the killers move a ply down with the game, the histories halve.
 void age_move_memory();
+
+// ---- The static score's correction ----
+// The static score raw_score of side, corrected by what the searches found of positions
+// with the same pawns and with the same material: the evaluation's typical error there.
+// The correction is within +-CORRECTION_LIMIT_CP; raw_score is returned unchanged when
+// it is a mate score or none (beyond +-MATE_BOUND).
+constexpr int CORRECTION_LIMIT_CP = 128;
+int corrected_static_score(Side side, int raw_score);
+// A search of depth of the position of side (not in check) settled score, an exact score
+// or a bound that says the raw static score raw_score erred in its direction: the
+// corrections of its pawns and material move towards score - raw_score, the more the
+// deeper the search.
+void learn_static_error(Side side, int depth, int raw_score, int score);

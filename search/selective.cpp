@@ -157,10 +157,12 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (found && beta - alpha == 1 && bound_settles(hit, alpha, beta)) return hit.score;
 
     int best = ply - MATE_SCORE;
+    int raw_static = NO_SCORE;  // the evaluation's own, which the table keeps
     int static_score = NO_SCORE;
     if (!checkers) {
-        static_score =
+        raw_static =
             found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
+        static_score = corrected_static_score(side, raw_static);
         best = refined_estimate(static_score, found, hit);
         if (best >= beta) return best;
         if (best > alpha) alpha = best;
@@ -205,14 +207,14 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
             if (score > alpha) {
                 best_move = move;
                 if (score >= beta) {
-                    store_selective_table(key, ply, move, score, static_score, 0, BOUND_LOWER);
+                    store_selective_table(key, ply, move, score, raw_static, 0, BOUND_LOWER);
                     return score;
                 }
                 alpha = score;
             }
         }
     }
-    store_selective_table(key, ply, best_move, best, static_score, 0,
+    store_selective_table(key, ply, best_move, best, raw_static, 0,
                           best > alpha0 ? BOUND_EXACT : BOUND_UPPER);
     return best;
 }
@@ -300,11 +302,13 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         table_move = NO_MOVE;
     if (!pv && found && hit.depth >= depth && bound_settles(hit, alpha, beta)) return hit.score;
 
+    int raw_static = NO_SCORE;  // the evaluation's own, which the table keeps
     int static_score = NO_SCORE;
     bool improving = false;
     if (!checkers) {
-        static_score =
+        raw_static =
             found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
+        static_score = corrected_static_score(side, raw_static);
         improving = ply >= 2 && static_score > static_scores[ply - 2];
     }
     static_scores[ply] = static_score;
@@ -407,7 +411,13 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 
     if (searched == 0 && picker.count == 0) return checkers ? ply - MATE_SCORE : 0;
     const int bound = best >= beta ? BOUND_LOWER : best > alpha0 ? BOUND_EXACT : BOUND_UPPER;
-    store_selective_table(key, ply, best_move, best, static_score, depth, bound);
+    store_selective_table(key, ply, best_move, best, raw_static, depth, bound);
+    // A quiet node's score tells how far its static score erred, when its bound points
+    // the way of the error.
+    if (!checkers && (best_move == NO_MOVE || is_quiet(best_move)) &&
+        !(bound == BOUND_LOWER && best <= static_score) &&
+        !(bound == BOUND_UPPER && best >= static_score))
+        learn_static_error(side, depth, raw_static, best);
     return best;
 }
 

@@ -1,8 +1,10 @@
 // The selective search's ordering memory: its histories stay within their bounds however
-// often a move is rewarded or penalised, and fade when a move is committed.
+// often a move is rewarded or penalised, and fade when a move is committed; the static
+// score's corrections stay within theirs.
 #include "search/move_picker.h"
 
 #include "board/make_move.h"
+#include "search/selective_table.h"
 #include "search_fixture.h"
 
 namespace {
@@ -75,6 +77,32 @@ TEST_F(MemoryFixture, ACommittedMoveHalvesEveryHistoryAndANewGameEmptiesThem) {
     clear_move_memory();
     EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 0);
     EXPECT_EQ(capture_history(WHITE, capture), 0);
+}
+
+TEST_F(MemoryFixture, TheStaticScoreCorrectionFollowsTheErrorWithinItsLimit) {
+    const int raw = 35;
+    EXPECT_EQ(corrected_static_score(WHITE, raw), raw);
+    // A steady error is learnt (to the rounding of the grain) ...
+    for (int round = 0; round < 400; round++) learn_static_error(WHITE, 20, raw, raw + 40);
+    EXPECT_NEAR(corrected_static_score(WHITE, raw), raw + 40, 1);
+    EXPECT_EQ(corrected_static_score(BLACK, raw), raw);
+    // ... a huge one only up to the limit, either way ...
+    for (int round = 0; round < 400; round++) learn_static_error(WHITE, 20, raw, raw + 5000);
+    EXPECT_EQ(corrected_static_score(WHITE, raw), raw + CORRECTION_LIMIT_CP);
+    for (int round = 0; round < 400; round++) learn_static_error(WHITE, 1, raw, raw - 5000);
+    EXPECT_EQ(corrected_static_score(WHITE, raw), raw - CORRECTION_LIMIT_CP);
+    // ... and a mate teaches nothing and is never shifted.
+    const int before = corrected_static_score(WHITE, raw);
+    learn_static_error(WHITE, 20, raw, MATE_SCORE - 3);
+    EXPECT_EQ(corrected_static_score(WHITE, raw), before);
+    EXPECT_EQ(corrected_static_score(WHITE, MATE_SCORE - 3), MATE_SCORE - 3);
+
+    // Another pawn structure with the same material shares only the material's half.
+    ASSERT_GE(setup_position("rnbqkb1r/pppp1ppp/5n2/4p3/2P1P3/8/PP1P1PPP/RNBQKBNR w KQkq - 1 3"),
+              0);
+    EXPECT_EQ(corrected_static_score(WHITE, raw), raw - CORRECTION_LIMIT_CP / 2);
+    clear_move_memory();
+    EXPECT_EQ(corrected_static_score(WHITE, raw), raw);
 }
 
 }  // namespace
