@@ -69,6 +69,19 @@ constexpr int LMR_HISTORY_STEP = 16384;
 // Checks are extended only up to this many times the iteration's depth from the root,
 // so a line of checks cannot run on to the ply ceiling.
 constexpr int EXTENSION_REACH = 2;
+// Singular extensions: from SINGULAR_DEPTH on, a table move whose lower bound was found
+// at most SINGULAR_TABLE_PLIES shallower is searched to see whether it stands alone:
+// when every other move, searched half as deep, fails below the table score less
+// SINGULAR_MARGIN per ply, the position hangs on it and it is searched a ply deeper; two
+// plies when the others fail DOUBLE_EXTENSION_MARGIN further still, at most
+// DOUBLE_EXTENSIONS_LIMIT times in a line, so a line of forced moves cannot double
+// its length. When another move holds that lowered bound and it lies above beta,
+// several moves cut off and the node does (multi-cut).
+constexpr int SINGULAR_DEPTH = 8;
+constexpr int SINGULAR_TABLE_PLIES = 3;
+constexpr int SINGULAR_MARGIN = 2;
+constexpr int DOUBLE_EXTENSION_MARGIN = 25;
+constexpr int DOUBLE_EXTENSIONS_LIMIT = 6;
 // Capture search: a capture that cannot bring the static score within this margin of
 // alpha, even with the victim, is not tried.
 constexpr int DELTA_MARGIN = 200;
@@ -86,9 +99,13 @@ constexpr int64_t CHANGED_PERCENT = 160;
 constexpr int SCORE_DROP_MARGIN = 30;
 constexpr int64_t DROP_PERCENT = 150;
 
-// Per ply: the static score (for "improving") and the move played from that ply.
+// Per ply: the static score (for "improving"), the move played from that ply, the move
+// a singular search leaves out there (NO_MOVE outside one) and the double extensions on
+// the line down to it.
 int static_scores[MAX_PLY];
 Move played_moves[MAX_PLY];
+Move excluded_moves[MAX_PLY];
+int double_extensions[MAX_PLY];
 
 // The reductions by depth and move number.
 constexpr int LMR_ROWS = 64;
@@ -300,7 +317,13 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     Move table_move = found && table_move_fits(side, hit.move) ? hit.move : NO_MOVE;
     if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(table_move))
         table_move = NO_MOVE;
-    if (!pv && found && hit.depth >= depth && bound_settles(hit, alpha, beta)) return hit.score;
+    // A search leaving a move out asks about the other moves: the table's word on the
+    // node, which may rest on that move, does not answer it.
+    const Move excluded = excluded_moves[ply];
+    if (ply == 0) double_extensions[0] = 0;
+    if (!pv && excluded == NO_MOVE && found && hit.depth >= depth &&
+        bound_settles(hit, alpha, beta))
+        return hit.score;
 
     int raw_static = NO_SCORE;  // the evaluation's own, which the table keeps
     int static_score = NO_SCORE;
@@ -313,7 +336,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     }
     static_scores[ply] = static_score;
 
-    if (!pv && !checkers) {
+    if (!pv && !checkers && excluded == NO_MOVE) {
         const int settled =
             prune_node(side, depth, ply, alpha, beta, refined_estimate(static_score, found, hit),
                        improving, null_allowed);
@@ -329,6 +352,10 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     const Side other = side ^ 1;
     const MoveUndo undo = undo_record();
     const bool extendable = ply < EXTENSION_REACH * search.iteration_depth;
+    const bool singular_candidate = ply > 0 && extendable && excluded == NO_MOVE &&
+                                    table_move != NO_MOVE && depth >= SINGULAR_DEPTH &&
+                                    hit.depth >= depth - SINGULAR_TABLE_PLIES &&
+                                    (hit.bound & BOUND_LOWER) && std::abs(hit.score) < MATE_BOUND;
     const int alpha0 = alpha;
     int best = -MATE_SCORE;
     Move best_move = NO_MOVE;
@@ -337,6 +364,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     tried.quiet_count = tried.capture_count = 0;
 
     for (Move move; (move = next_move(picker)) != NO_MOVE;) {
+        if (move == excluded) continue;
         const bool quiet = is_quiet(move);
         const int stage = picker.stage;
         // Near the leaves, once a move has saved the node from being mated, the moves that
@@ -355,6 +383,23 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             if (stage == STAGE_BAD_CAPTURES && depth <= LOSING_CAPTURE_DEPTH && !checks) continue;
         }
 
+        int extension = 0;
+        if (singular_candidate && move == table_move) {
+            const int singular_beta = hit.score - SINGULAR_MARGIN * depth;
+            excluded_moves[ply] = move;
+            const int score = node_search(side, (depth - 1) / 2, checkers, ply, singular_beta - 1,
+                                          singular_beta, false);
+            excluded_moves[ply] = NO_MOVE;
+            if (search.abort_search) return 0;
+            if (score < singular_beta)
+                extension = !pv && score < singular_beta - DOUBLE_EXTENSION_MARGIN &&
+                                    double_extensions[ply] < DOUBLE_EXTENSIONS_LIMIT
+                                ? 2
+                                : 1;
+            else if (singular_beta >= beta)
+                return singular_beta;
+        }
+
         if (ply == 0) {
             search.root_move_current = move;
             search.root_moves_started++;
@@ -364,7 +409,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         played_moves[ply] = move;
         make_move(side, move);
         const Bitboard gives_check = move_checkers(side, move);
-        const int new_depth = depth - 1 + (gives_check && extendable ? 1 : 0);
+        if (gives_check && extendable && extension == 0) extension = 1;
+        const int new_depth = depth - 1 + extension;
+        double_extensions[ply + 1] = double_extensions[ply] + (extension == 2 ? 1 : 0);
 
         int score;
         if (searched == 0) {
@@ -410,6 +457,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     }
 
     if (searched == 0 && picker.count == 0) return checkers ? ply - MATE_SCORE : 0;
+    if (excluded != NO_MOVE) return best;
     const int bound = best >= beta ? BOUND_LOWER : best > alpha0 ? BOUND_EXACT : BOUND_UPPER;
     store_selective_table(key, ply, best_move, best, raw_static, depth, bound);
     // A quiet node's score tells how far its static score erred, when its bound points
