@@ -12,6 +12,9 @@ namespace {
 
 // The clock must not overflow the 32-bit game counter.
 constexpr long MAX_HALF_MOVE_CLOCK = 1 << 19;
+// A full-move number is only a count, so any is taken; one beyond this (far past any game)
+// is held here, so that the count and the moves played after it stay within 32 bits.
+constexpr long LARGEST_MOVE_NUMBER = 1000000000;
 
 // One blank-separated field of the record, copied into storage of `size` bytes. Returns
 // where the scan goes on, and sets *overlong when the field did not fit.
@@ -145,15 +148,18 @@ int setup_position(const char* text) {
     static Position previous;
     previous = board;
 
-    char placement[128], side[2], castling[8], en_passant[4], clock[16], moves[16];
+    char placement[128], side[2], castling[8], en_passant[4], clock[16], moves[16], extra[2];
     bool overlong = false;
     const char* p = next_field(text, placement, sizeof placement, &overlong);
     bool placement_overlong = overlong;
+    overlong = false;
     p = next_field(p, side, sizeof side, &overlong);
+    const bool side_overlong = overlong;
     p = next_field(p, castling, sizeof castling, &overlong);
     p = next_field(p, en_passant, sizeof en_passant, &overlong);
     p = next_field(p, clock, sizeof clock, &overlong);
-    next_field(p, moves, sizeof moves, &overlong);
+    p = next_field(p, moves, sizeof moves, &overlong);
+    next_field(p, extra, sizeof extra, &overlong);
 
     for (PieceKind k = 0; k < 8; k++) board.piece_sets[k] = 0;
     board.side_sets[WHITE] = board.side_sets[BLACK] = 0;
@@ -164,17 +170,21 @@ int setup_position(const char* text) {
     if (clock[0]) read_number(clock, &half_moves);
     if (moves[0]) read_number(moves, &full_moves);
     if (full_moves < 1) full_moves = 1;  // a record that counts from 0 means the first move
+    if (full_moves > LARGEST_MOVE_NUMBER) full_moves = LARGEST_MOVE_NUMBER;
 
     bool ok = !placement_overlong && placement[0] && place_pieces(placement);
     ok = ok && pop_count(board.side_sets[WHITE] & board.piece_sets[KING]) == 1 &&
          pop_count(board.side_sets[BLACK] & board.piece_sets[KING]) == 1;
+    // The side to move is w or b (white when the field is left out), and nothing follows
+    // the last field: a record that says more than a FEN can is no FEN.
+    ok = ok && !side_overlong && (side[0] == 0 || side[0] == 'w' || side[0] == 'b');
+    ok = ok && extra[0] == 0;
     board.side_to_move = side[0] == 'b' ? BLACK : WHITE;
     // The side not to move must not stand in check: its king could be taken.
     const Side waiting = board.side_to_move ^ 1;
     ok = ok && !square_attacked(board.king_square[waiting], waiting);
     ok = ok && material_possible(WHITE) && material_possible(BLACK);
-    ok = ok && half_moves >= 0 && half_moves <= MAX_HALF_MOVE_CLOCK &&
-         2 * (full_moves - 1) + board.side_to_move <= GAME_PLY_LIMIT;
+    ok = ok && half_moves >= 0 && half_moves <= MAX_HALF_MOVE_CLOCK;
     if (!ok) {
         board = previous;
         return -1;
@@ -198,8 +208,10 @@ int setup_position(const char* text) {
         if (en_passant_possible(e)) board.castle_ep_flags |= e;
     }
 
-    board.game_counter =
-        board.side_to_move + (int32_t)half_moves * CLOCK_UNIT + 2 * (int32_t)full_moves - 2;
+    // The game's plies count from here, so a long game given as a record has the whole
+    // key history ahead of it.
+    board.game_counter = board.side_to_move + (int32_t)half_moves * CLOCK_UNIT;
+    board.first_move_number = (int32_t)full_moves;
     const int ply = game_ply(board.game_counter);
     // Keys of an earlier game must not count as repetitions of the new position, and the
     // set-up position itself is the first of the game's positions that can repeat.
@@ -251,5 +263,5 @@ void position_to_fen(char* out, size_t size) {
         ep[2] = 0;
     }
     snprintf(out, size, "%s %c %s %s %d %d", text, board.side_to_move == BLACK ? 'b' : 'w', rights,
-             ep, fifty_clock(board.game_counter), full_move_number(board.game_counter));
+             ep, fifty_clock(board.game_counter), full_move_number(board));
 }

@@ -85,13 +85,14 @@ constexpr Square KING_HOME_BLACK = 60;
 constexpr Square ep_square(int flags) { return flags & EP_SQUARE_MASK; }
 
 // game_counter: the ply in bits 0-10, the fifty-move clock above. Playing a move adds
-// MOVE_STEP; a capture or pawn move then keeps only the ply.
+// MOVE_STEP; a capture or pawn move then keeps only the ply. The ply counts from the
+// position set up (0 with white to move, 1 with black), whatever full-move number its
+// record gave: that number is only a count, kept beside it (Position::first_move_number).
 constexpr int PLY_MASK = 2047;
 constexpr int CLOCK_UNIT = 2048;
 constexpr int MOVE_STEP = 2049;
 constexpr int game_ply(int counter) { return counter & PLY_MASK; }
 constexpr int fifty_clock(int counter) { return counter >> 11; }
-constexpr int full_move_number(int counter) { return ((counter >> 1) & 1023) + 1; }
 
 // The plies a search line can reach from the root: the move lists and every per-ply
 // table have this many rows.
@@ -101,7 +102,7 @@ constexpr int MAX_PLY = 64;
 constexpr int KEY_HISTORY_SIZE = 2048;
 // The last ply a game can reach. Beyond it a search, which goes up to 63 plies deeper and
 // makes moves there, would run out of the 11-bit ply field and of key_history, so the
-// game refuses further moves and no position is set up past it.
+// game refuses further moves.
 constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - MAX_PLY - 1;
 
 // The one board state. The game and the search both work on this single instance; the
@@ -113,8 +114,9 @@ struct Position {
     Square king_square[2];
     int32_t castle_ep_flags;
     int32_t game_counter;
-    int32_t material_balance;                // white's piece_value sum minus black's
-    uint64_t position_key;                   // XOR of the piece keys of all pieces on the board
+    int32_t first_move_number;  // the full-move number of ply 0 and 1, from the set-up record
+    int32_t material_balance;   // white's piece_value sum minus black's
+    uint64_t position_key;      // XOR of the piece keys of all pieces on the board
     uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
 };
 
@@ -127,3 +129,9 @@ struct Position {
 inline Position board;
 
 constexpr Bitboard occupancy_of(const Position& p) { return p.side_sets[0] | p.side_sets[1]; }
+
+// The full-move number of the position: the set-up record's count and a move for every
+// two plies since.
+constexpr int32_t full_move_number(const Position& p) {
+    return p.first_move_number + game_ply(p.game_counter) / 2;
+}

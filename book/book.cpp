@@ -3,6 +3,7 @@
 #include "book/book.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,21 +33,32 @@ const char* const installed_book_file = QUORVANE_DATADIR "/quorvanebook.pgn";
 const char* const installed_book_file = nullptr;
 #endif
 
+namespace {
+
+// The folder of the running program into path (BOOK_PATH_SIZE bytes), from the kernel's
+// name of it: argv[0] may be a bare name found on PATH. False when it cannot be read.
+bool executable_folder(char* path) {
+    const ssize_t n = readlink("/proc/self/exe", path, BOOK_PATH_SIZE - 1);
+    if (n <= 0) return false;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (!slash) return false;
+    *slash = 0;
+    return true;
+}
+
+}  // namespace
+
 const char* executable_book_file() {
 #ifdef QUORVANE_DATADIR_FROM_BINDIR
     static char path[BOOK_PATH_SIZE];
     static int known = 0;  // 1 found, -1 none
     if (known) return known > 0 ? path : nullptr;
     known = -1;
-    // The kernel's name of the running program: argv[0] may be a bare name found on PATH.
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return nullptr;
-    path[n] = 0;
-    char* slash = strrchr(path, '/');
-    if (!slash) return nullptr;
-    *slash = 0;
+    if (!executable_folder(path)) return nullptr;
     // Each leading ".." of the data folder's relative place climbs out of one folder.
     const char* rest = QUORVANE_DATADIR_FROM_BINDIR;
+    char* slash;
     while (strncmp(rest, "../", 3) == 0 && (slash = strrchr(path, '/')) != nullptr) {
         *slash = 0;
         rest += 3;
@@ -56,6 +68,24 @@ const char* executable_book_file() {
     if (w < 0 || (size_t)w >= sizeof path - used) return nullptr;
     known = 1;
     return path;
+#else
+    return nullptr;
+#endif
+}
+
+const char* build_tree_book_file() {
+#if defined(QUORVANE_BUILD_DIR) && defined(QUORVANE_SOURCE_BOOK)
+    static int known = 0;  // 1 built here, -1 not
+    if (known) return known > 0 ? QUORVANE_SOURCE_BOOK : nullptr;
+    known = -1;
+    char folder[BOOK_PATH_SIZE];
+    char build[PATH_MAX];
+    // The build folder's real name: the kernel names the program without symbolic links.
+    if (!executable_folder(folder) || realpath(QUORVANE_BUILD_DIR, build) == nullptr)
+        return nullptr;
+    if (strcmp(folder, build) != 0) return nullptr;
+    known = 1;
+    return QUORVANE_SOURCE_BOOK;
 #else
     return nullptr;
 #endif
@@ -202,8 +232,8 @@ FILE* open_regular_file(const char* path) {
     return file;
 }
 
-// The working directory's book, else the one installed beside the executable, else the
-// one at the configured path; a book that cannot be opened is no error, the engine then
+// The working directory's book, else the repository's for a program in its build tree,
+// else the one installed beside the executable, else the one at the configured path; a book that cannot be opened is no error, the engine then
 // plays without one.
 FILE* open_book() {
     // An empty name is the front end's way to say: no book at all.
@@ -219,7 +249,8 @@ FILE* open_book() {
         book_source = nullptr;
         return nullptr;
     }
-    const char* installed[2] = {executable_book_file(), installed_book_file};
+    const char* installed[3] = {build_tree_book_file(), executable_book_file(),
+                                installed_book_file};
     for (const char* path : installed) {
         if (!path) continue;
         book_source = path;

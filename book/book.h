@@ -26,8 +26,14 @@ extern const char* const installed_book_file;
 // `cmake --install --prefix` elsewhere finds the book installed beside it. nullptr when
 // the build has no installed data folder or the executable's path cannot be read.
 const char* executable_book_file();
+// The repository's book (data/quorvanebook.pgn of the source tree) when the running
+// program is the one the build wrote into its build folder, so an engine that was never
+// installed plays from its book wherever an interface starts it; nullptr for any other
+// program (an installed one, or a copy elsewhere).
+const char* build_tree_book_file();
 // Set in the environment (to anything but empty), it keeps the engine to the working
-// directory's book, so a run can be sure no installed book takes part.
+// directory's book, so a run can be sure no book of the repository or the install takes
+// part.
 constexpr const char* NO_INSTALLED_BOOK_VARIABLE = "QUORVANE_NO_INSTALLED_BOOK";
 
 // Per game row: 0 the engine played white, 1 black, 2 not usable or dropped.

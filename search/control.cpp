@@ -33,12 +33,13 @@ void start_search_counters() {
     eval_count = 0;
     search.abort_search = 0;
     search.selective_depth = 0;
+    search.time_extension = 0;
 }
 
 uint64_t clock_ms() {
-    // The system time, not a monotonic clock: the time control only ever subtracts two
-    // readings taken a few seconds apart.
+    // A monotonic clock: a change of the system time (a user, NTP) during a move must
+    // neither make the move overrun nor cut it short.
     timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     return (uint64_t)now.tv_sec * 1000 + (uint64_t)(now.tv_nsec / 1000000);
 }

@@ -12,17 +12,20 @@ constexpr int MATE_SCORE = 32000;
 constexpr int DEPTH_CEILING = MAX_PLY - 1;
 
 // ---- Per computation: what one move computation counts, is limited by and finds ----
-// start_search_counters, at the start of each computation, zeroes the counters and the
-// abort flag (and the evaluation's eval_count). The driver or the protocol front end sets the limits, the iteration data
-// and the root's progress for each computation; no reset function clears those.
+// start_search_counters, at the start of each computation, zeroes the counters, the
+// abort flag and the time extension (and the evaluation's eval_count). The driver or the
+// protocol front end sets the limits, the iteration data and the root's progress for each
+// computation; no reset function clears those.
 struct SearchState {
     // Cleared by start_search_counters.
     uint64_t node_count;   // main-search nodes of this computation
     uint64_t qnode_count;  // moves made in the capture-only search
     int abort_search;      // set by the poll: unwind the whole search at once
     int selective_depth;   // the deepest ply a node of the computation stood at
+    // Lets the search run past the allotment to the hard limit: set by the search when
+    // the position turns out worse than it looked, for this computation only.
+    int time_extension;
     // Limits, set before the computation.
-    int time_extension;  // lets the search run past the allotment to the hard limit
     uint64_t search_start_ms;
     int64_t time_allotment;   // ms
     int64_t time_hard_limit;  // formed from centiseconds, compared with ms
@@ -78,7 +81,8 @@ void age_search_tables();
 // A new game, or a position that must be searched as if nothing came before it: empty
 // transposition tables, no killers, no history.
 void clear_search_state();
-// A computation starts: its node and evaluation counts from zero, no abort pending.
+// A computation starts: its node and evaluation counts from zero, no abort pending, no
+// time extension.
 void start_search_counters();
 
 // A node of the tree stands at ply: the computation's selective depth reaches it.
@@ -86,5 +90,5 @@ inline void note_ply(int ply) {
     if (ply > search.selective_depth) search.selective_depth = ply;
 }
 
-// Wall-clock time in milliseconds; only differences are used.
+// Monotonic time in milliseconds (not the time of day); only differences are used.
 uint64_t clock_ms();

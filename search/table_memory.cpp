@@ -1,11 +1,13 @@
 // The search tables' memory: anonymous mappings, the physical-memory check, huge pages
-// and the start-up touch of every page.
+// and the touch of every page, shared among a few threads for a large table.
 #include "search/table_memory.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -61,10 +63,63 @@ void unmap_table(void* table, size_t bytes) {
     if (table != nullptr) munmap(table, bytes);
 }
 
-void prefault_table(void* table, size_t bytes) {
+namespace {
+
+// A table smaller than this is touched by the calling thread alone: starting threads
+// would cost more than its page faults.
+constexpr size_t SPLIT_BYTES = size_t(64) << 20;
+
+// At most this many threads touch one table. The cost is the system zeroing each page it
+// supplies; a few threads take a large table from seconds to a fraction of one (3 GiB:
+// about 2 s alone, 0.1-0.7 s on 4 to 8), and more only compete for memory bandwidth.
+constexpr unsigned MOST_TOUCH_THREADS = 8;
+
+struct TouchPart {
+    uint8_t* start;
+    size_t bytes;
+};
+
+void touch_pages(uint8_t* start, size_t bytes) {
     // The words written are the zeros already there.
-    volatile uint8_t* b = static_cast<uint8_t*>(table);
+    volatile uint8_t* b = start;
     for (size_t at = 0; at < bytes; at += PAGE_BYTES) b[at] = 0;
+}
+
+void* touch_part(void* part) {
+    const TouchPart* p = static_cast<const TouchPart*>(part);
+    touch_pages(p->start, p->bytes);
+    return nullptr;
+}
+
+unsigned touch_thread_count(size_t bytes) {
+    if (bytes < SPLIT_BYTES) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned n = cores < MOST_TOUCH_THREADS ? cores : MOST_TOUCH_THREADS;
+    if (n > bytes / SPLIT_BYTES) n = (unsigned)(bytes / SPLIT_BYTES);
+    return n > 0 ? n : 1;
+}
+
+}  // namespace
+
+void prefault_table(void* table, size_t bytes) {
+    uint8_t* base = static_cast<uint8_t*>(table);
+    const unsigned threads = touch_thread_count(bytes);
+    // Parts of whole huge pages, so no two threads fault the same one.
+    const size_t part = (bytes / threads + HUGE_PAGE_BYTES - 1) & ~(size_t)(HUGE_PAGE_BYTES - 1);
+    TouchPart parts[MOST_TOUCH_THREADS];
+    pthread_t ids[MOST_TOUCH_THREADS];
+    bool started[MOST_TOUCH_THREADS] = {};
+    // The calling thread takes the first part itself, and any part whose thread the
+    // system would not start.
+    for (unsigned i = 1; i < threads && i * part < bytes; i++) {
+        const size_t at = i * part;
+        parts[i] = {base + at, bytes - at < part ? bytes - at : part};
+        started[i] = pthread_create(&ids[i], nullptr, touch_part, &parts[i]) == 0;
+        if (!started[i]) touch_pages(parts[i].start, parts[i].bytes);
+    }
+    touch_pages(base, bytes < part ? bytes : part);
+    for (unsigned i = 1; i < threads; i++)
+        if (started[i]) pthread_join(ids[i], nullptr);
 }
 
 void release_table_pages(void* table, size_t bytes) {

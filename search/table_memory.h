@@ -20,7 +20,8 @@ void* map_table(size_t bytes);
 void unmap_table(void* table, size_t bytes);
 
 // Writes one word of every page, so that the system supplies them all now rather than
-// one page fault at a time in the middle of the first searches.
+// one page fault at a time in the middle of the first searches. A large table is shared
+// among a few threads, which have all ended when it returns.
 void prefault_table(void* table, size_t bytes);
 
 // Drops a table's pages: it reads as zeros again and holds no memory until written.

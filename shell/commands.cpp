@@ -109,17 +109,18 @@ constexpr const char* V2_FEATURES =
 
 // One option of the table in xboard's feature form.
 void print_feature_option(const EngineOption& o) {
+    const char* default_value = advertised_default(o);
     printf("feature option=\"%s ", o.name);
     switch (o.type) {
-        case OPTION_CHECK: printf("-check %d", check_value(o.default_value) == 1 ? 1 : 0); break;
-        case OPTION_SPIN: printf("-spin %s %d %d", o.default_value, o.min, o.max); break;
-        case OPTION_STRING: printf("-string %s", o.default_value); break;
+        case OPTION_CHECK: printf("-check %d", check_value(default_value) == 1 ? 1 : 0); break;
+        case OPTION_SPIN: printf("-spin %s %d %d", default_value, o.min, o.max); break;
+        case OPTION_STRING: printf("-string %s", default_value); break;
         case OPTION_BUTTON: printf("-button"); break;
         case OPTION_COMBO:
             printf("-combo");
             for (int i = 0; o.choices[i]; i++)
                 printf("%s %s%s", i ? " ///" : "",
-                       strcmp(o.choices[i], o.default_value) == 0 ? "*" : "", o.choices[i]);
+                       strcmp(o.choices[i], default_value) == 0 ? "*" : "", o.choices[i]);
             break;
     }
     printf("\"\n");
@@ -315,13 +316,16 @@ LineResult on_new(char*) {
     new_game();
     return LINE_DONE;
 }
+// The engine's position is not the interface's any more: force mode, and no move or
+// analysis of the engine's own until a position is accepted.
+void lose_position() {
+    engine_side = -1;
+    position_refused = 1;
+    analysis_due = 0;
+}
 LineResult on_setboard(char* arg) {
     if (set_up_game(arg) < 0) {
-        // The old position is not the interface's any more: force mode, and no move of
-        // the engine's own until a position is accepted.
-        engine_side = -1;
-        position_refused = 1;
-        analysis_due = 0;
+        lose_position();
         if (protocol_version >= 2) {
             // The record is named, so that an interface that sends an empty board to end
             // an analysis can tell its own refusal from a real one.
@@ -458,9 +462,13 @@ LineResult on_book(char*) {
 LineResult on_ignored(char*) { return LINE_DONE; }
 
 // How a line is taken while a search runs: STOPS ends the search and the line is carried
-// out afterwards; ANSWERED is carried out at once and the search goes on.
+// out afterwards; ANSWERED is carried out at once and the search goes on. KEEPS_ANALYSIS
+// is answered at once in an analysis, which it does not change (the thinking output, the
+// game's depth limit, clock and pondering apply to game moves only), and stops any other
+// search, whose move it may change.
 constexpr int STOPS = 0;
 constexpr int ANSWERED = 1;
+constexpr int KEEPS_ANALYSIS = 2;
 
 struct Command {
     const char* word;
@@ -479,13 +487,13 @@ const Command kCommands[] = {
     {"go", 2, 0, on_go, STOPS},
     {"new", 3, 0, on_new, STOPS},
     {"setboard", 8, 9, on_setboard, STOPS},
-    {"sd", 2, 3, on_sd, STOPS},
+    {"sd", 2, 3, on_sd, KEEPS_ANALYSIS},
     {"time", 4, 5, on_time, ANSWERED},
-    {"level", 4, 6, on_level, STOPS},
-    {"hard", 4, 0, on_hard, STOPS},
-    {"easy", 4, 0, on_easy, STOPS},
-    {"post", 4, 0, on_post, STOPS},
-    {"nopost", 6, 0, on_nopost, STOPS},
+    {"level", 4, 6, on_level, KEEPS_ANALYSIS},
+    {"hard", 4, 0, on_hard, KEEPS_ANALYSIS},
+    {"easy", 4, 0, on_easy, KEEPS_ANALYSIS},
+    {"post", 4, 0, on_post, KEEPS_ANALYSIS},
+    {"nopost", 6, 0, on_nopost, KEEPS_ANALYSIS},
     {"result", 6, 0, on_result, STOPS},
     {"undo", 4, 0, on_undo, STOPS},
     {"otim", 4, 0, on_ignored, ANSWERED},
@@ -501,7 +509,7 @@ const Command kCommands[] = {
     {"analyze", 7, 0, on_analyze, STOPS},
     {"exit", 4, 0, on_exit, STOPS},
     {"playother", 9, 0, on_playother, STOPS},
-    {"st ", 3, 3, on_st, STOPS},
+    {"st ", 3, 3, on_st, KEEPS_ANALYSIS},
     {"hint", 4, 0, on_hint, ANSWERED},
     {"bk", 2, 0, on_book, STOPS},
     {"draw", 4, 0, on_ignored, ANSWERED},
@@ -574,7 +582,16 @@ LineResult try_user_move(char* text, Side side) {
         if (analyze_mode) analysis_due = 1;
         return code == GAME_ON ? LINE_MAY_PONDER : LINE_GAME_ENDED;
     }
-    // A move the game cannot take any more (at its last ply) is answered as no move.
+    if (refusal == 0) {
+        // A legal move the game cannot take any more, at its last ply: the interface's
+        // game has gone on without the engine's, which therefore has no position.
+        lose_position();
+        printf(
+            "tellusererror The game has passed ply %d, the longest the engine keeps: no "
+            "position until new or setboard\n",
+            GAME_PLY_LIMIT);
+        return LINE_DONE;
+    }
     if (protocol_version >= 2 && refusal == MOVE_TEXT_ILLEGAL) {
         size_t n = strcspn(original, "\r\n");
         printf("Illegal move: %.*s\n", (int)n, original);
@@ -616,6 +633,8 @@ LineResult read_command() {
     return handle_line(line, state);
 }
 
+bool line_kept() { return pending_state != 0; }
+
 void answer_deferred_ping() {
     if (deferred_ping < 0) return;
     printf("pong %d\n", deferred_ping);
@@ -636,7 +655,9 @@ unsigned input_available() {
             continue;
         }
         const Command* c = find_command(pending_line);
-        bool answered = c != nullptr && c->in_search == ANSWERED;
+        bool answered =
+            c != nullptr && (c->in_search == ANSWERED ||
+                             (c->in_search == KEEPS_ANALYSIS && search_purpose == SEARCH_ANALYSIS));
         // "." only answers in analysis, "?" only ends the engine's own search, and a
         // ping in the engine's own search waits for the move.
         if (c != nullptr && c->word[0] == '.' && !analyze_mode) answered = false;

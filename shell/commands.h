@@ -80,7 +80,9 @@ LineResult handle_line(char* line, int state);
 
 // Handles a line as the opponent's move text; answers "UNKNOWN COMMAND: %s\n" when it is
 // no legal move (or "Illegal move: MOVE" from protocol version 2 on when the text is a
-// move that is not legal here). LINE_MAY_PONDER or LINE_GAME_ENDED for a committed move,
+// move that is not legal here). A legal move past the last ply a game holds leaves the
+// engine without a position, as a refused setboard does, and is answered with the reason
+// in a tellusererror line. LINE_MAY_PONDER or LINE_GAME_ENDED for a committed move,
 // LINE_DONE otherwise.
 LineResult try_user_move(char* text, Side side);
 
@@ -91,6 +93,9 @@ LineResult try_user_move(char* text, Side side);
 // goes on. A failed test counts as input pending. Never blocks unless a line has been
 // half written.
 unsigned input_available();
+
+// Whether the poll has read a line that stopped the search and waits for read_command.
+bool line_kept();
 
 // Prints "pong N" for a ping kept back during the engine's own search.
 void answer_deferred_ping();

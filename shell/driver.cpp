@@ -180,6 +180,9 @@ void start_computation(const SearchLimits& limits) {
 
 void ponder_hit() {
     current_limits.ponder = false;
+    // A fail low while pondering had all the time it wanted: the move's own clock starts
+    // without an extension.
+    search.time_extension = 0;
     apply_time_budget(current_limits);
     if (search_purpose == SEARCH_PONDER) search_purpose = SEARCH_MOVE;
 }

@@ -61,12 +61,12 @@ int depth_limit_of(const SearchLimits& limits);
 void think(const SearchLimits& limits, SearchPurpose purpose);
 
 // The move pondered on was played: the running ponder search becomes the engine's own
-// search, timed from now by the limits it was started with.
+// search, timed from now by the limits it was started with, with no time extension.
 void ponder_hit();
 
-// The first steps of every computation: zeroes the counters and flags, sets the soft and
-// hard time limits and the node budget from `limits`, reads the start time and reseeds
-// the random generator.
+// The first steps of every computation: zeroes the counters and flags (the time
+// extension among them), sets the soft and hard time limits and the node budget from
+// `limits`, reads the start time and reseeds the random generator.
 void start_computation(const SearchLimits& limits);
 
 // Iterative deepening from depth 1 up to depth_limit on the board for the side to move,

@@ -2,12 +2,16 @@
 // the protocol by the first line.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "board/fen.h"
 #include "board/tables.h"
 #include "book/book.h"
 #include "search/control.h"
+#include "shell/bench.h"
 #include "shell/commands.h"
 #include "shell/driver.h"
 #include "shell/game.h"
@@ -21,6 +25,7 @@ static void print_usage() {
     printf(
         "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective] [--eval tuned|described]\n"
         "       quorvane --uci [--search classic|selective] [--eval tuned|described]\n"
+        "       quorvane bench [DEPTH] [--search classic|selective] [--eval tuned|described]\n"
         "       quorvane --help | --version\n"
         "\n"
         "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
@@ -34,6 +39,8 @@ static void print_usage() {
         "                   the moves unlikely to matter, and so sees deeper\n"
         "  --eval EVAL      the selective style's evaluation: tuned (the default), fitted\n"
         "                   to games, or described, the classic style's own\n"
+        "  bench [DEPTH]    the search benchmark: each position's nodes, then\n"
+        "                   \"N nodes M nps\" (the total is the style's signature)\n"
         "  --help           this text\n"
         "  --version        the engine's name and version\n"
         "Other arguments are ignored.\n"
@@ -46,15 +53,40 @@ static void print_usage() {
         "Opening book: the first of these that opens:\n"
         "  %s in the working directory\n",
         STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, BOOK_FILE);
-    const char* beside = executable_book_file();
-    if (beside) printf("  %s (installed beside this program)\n", beside);
-    if (installed_book_file && !(beside && strcmp(beside, installed_book_file) == 0))
-        printf("  %s (the configured install)\n", installed_book_file);
-    if (beside || installed_book_file)
-        printf("The installed places are skipped when %s is set.\nNo book found is no error.\n",
-               NO_INSTALLED_BOOK_VARIABLE);
+    const char* places[3] = {build_tree_book_file(), executable_book_file(), installed_book_file};
+    const char* kinds[3] = {"the repository's, for this program in its build folder",
+                            "installed beside this program", "the configured install"};
+    bool any = false;
+    for (int i = 0; i < 3; i++) {
+        // The configured install may be the place beside the program: listed once.
+        if (!places[i] || (i == 2 && places[1] && strcmp(places[1], places[2]) == 0)) continue;
+        any = true;
+        printf("  %s (%s): %s\n", places[i], kinds[i],
+               access(places[i], R_OK) == 0 ? "there" : "not there");
+    }
+    if (any)
+        printf(
+            "Every place after the working directory is skipped when %s is set.\n"
+            "No book found is no error.\n",
+            NO_INSTALLED_BOOK_VARIABLE);
     else
         printf("  (no installed book in this build). No book found is no error.\n");
+}
+
+static int bench_command(int argc, char** argv) {
+    int depth = bench_default_depth(settings.style);
+    if (argc > 2) {
+        depth = atoi(argv[2]);
+        if (depth < 1 || depth > DEPTH_CEILING) {
+            fprintf(stderr, "quorvane: bench takes a depth from 1 to %d\n", DEPTH_CEILING);
+            return 2;
+        }
+    }
+    const BenchResult result = run_bench(depth);
+    if (!result.ok) return 1;
+    printf("%llu nodes %llu nps\n", (unsigned long long)result.nodes,
+           (unsigned long long)bench_nps(result));
+    return 0;
 }
 
 int main(int argc, char** argv) {
@@ -67,6 +99,8 @@ int main(int argc, char** argv) {
         print_usage();
         return 0;
     }
+    // "bench [DEPTH]": the search benchmark, ending in the line testing frameworks read.
+    if (argc > 1 && strcmp(argv[1], "bench") == 0) return bench_command(argc, argv);
     if (argc > 1 && strcmp(argv[1], "--version") == 0) {
         printf("Quorvane %s\n", ENGINE_VERSION);
         return 0;

@@ -87,6 +87,10 @@ OptionResult set_own_book(const char* value, char* message, size_t size) {
     return set_check("OwnBook", &settings.own_book, value, message, size);
 }
 
+OptionResult set_show_wdl(const char* value, char* message, size_t size) {
+    return set_check("UCI_ShowWDL", &settings.show_wdl, value, message, size);
+}
+
 OptionResult set_elo(const char* value, char* message, size_t size) {
     return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
 }
@@ -105,6 +109,12 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
 
 const char* const kStyleNames[] = {"classic", "selective", nullptr};
 const char* const kEvalNames[] = {"described", "tuned", nullptr};
+
+// The defaults the Search and Eval options advertise: the style and evaluation the
+// command line chose. An interface that shows, or sends back, every default must see
+// what the engine plays, not what it would play without the command line.
+const char* style_default = kStyleNames[STYLE_CLASSIC];
+const char* eval_default = kEvalNames[1];
 
 // The evaluation of the selective style (the classic one always scores with the
 // described evaluation). Its table keeps static scores, so a change empties it.
@@ -210,6 +220,7 @@ EngineSettings default_settings() {
     s.multi_pv = 1;
     s.limit_strength = false;
     s.elo = STRENGTH_DEFAULT_ELO;
+    s.show_wdl = false;
     return s;
 }
 
@@ -227,10 +238,18 @@ const EngineOption engine_options[] = {
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
+    // xboard's thinking lines have no place for it.
+    {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
     {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
+
+const char* advertised_default(const EngineOption& o) {
+    if (o.set == set_style) return style_default;
+    if (o.set == set_eval) return eval_default;
+    return o.default_value;
+}
 
 const EngineOption* find_option(const char* name) {
     for (int i = 0; i < engine_option_count; i++)
@@ -253,6 +272,8 @@ bool take_style_argument(int& argc, char** argv) {
         const OptionResult result = style ? set_style(argv[i + 1], message, sizeof message)
                                           : set_eval(argv[i + 1], message, sizeof message);
         if (result != OPTION_SET) return false;
+        style_default = kStyleNames[settings.style];
+        eval_default = kEvalNames[settings.tuned_eval ? 1 : 0];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;

@@ -17,6 +17,7 @@ struct EngineSettings {
     int multi_pv;          // root lines each iteration reports, the best first
     bool limit_strength;   // play game moves at the level elo names (see shell/strength.h)
     int elo;               // the level, from STRENGTH_MIN_ELO to STRENGTH_MAX_ELO
+    bool show_wdl;         // UCI info lines carry the win/draw/loss estimate
 };
 
 // Whether the tables hold work of the game being played: set by the first computation
@@ -58,7 +59,7 @@ using OptionSetter = OptionResult (*)(const char* value, char* message, size_t s
 struct EngineOption {
     const char* name;
     OptionType type;
-    const char* default_value;   // as the protocols print it ("true", "48", "classic")
+    const char* default_value;   // as a fresh session has it ("true", "48", "classic")
     int min, max;                // a spin's range
     const char* const* choices;  // a combo's values, ended by nullptr
     bool xboard;                 // listed under xboard too (pondering is hard/easy there)
@@ -68,6 +69,10 @@ struct EngineOption {
 // The options, in the order the protocols list them.
 extern const EngineOption engine_options[];
 extern const int engine_option_count;
+
+// The default the protocols print for the option: its value at start-up, so for Search
+// and Eval what the command line chose (see take_style_argument).
+const char* advertised_default(const EngineOption& o);
 
 // The option of this name (letter case ignored), or nullptr.
 const EngineOption* find_option(const char* name);

@@ -21,6 +21,7 @@
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
+#include "movegen/perft.h"
 #include "search/control.h"
 #include "search/root.h"
 #include "shell/driver.h"
@@ -28,6 +29,7 @@
 #include "shell/identity.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "shell/wdl.h"
 
 namespace {
 
@@ -72,11 +74,34 @@ char out[UCI_LINE_BUFFER];
 // Longest line taken, in bytes without its line end.
 constexpr size_t LONGEST_UCI_LINE = UCI_LINE_BUFFER - 2;
 
+// Set by read_uci_line when `line` holds the start of a position command longer than the
+// buffer: the command is refused, and the interface's position with it.
+bool position_overlong;
+
+// Whether the command of the text (its first word that names one, as the session reads
+// it) is "position".
+bool is_position_command(const char* text) {
+    static const char* const kCommandWords[] = {"uci",       "isready", "quit",    "ucinewgame",
+                                                "position",  "go",      "stop",    "ponderhit",
+                                                "setoption", "debug",   "register"};
+    for (const char* p = text;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+        if (!*p) return false;
+        const size_t n = strcspn(p, " \t\r");
+        for (const char* w : kCommandWords)
+            if (strlen(w) == n && strncmp(p, w, n) == 0) return strcmp(w, "position") == 0;
+        p += n;
+    }
+}
+
 // Reads the next line into `line` without its line end; 0 at the end of input. A line too
 // long for the buffer, or one holding a NUL byte, is read to its end and dropped whole with
 // a message. The bytes are counted as they come, so a NUL byte (which would end the text
-// early) can neither hide a line's length nor let its tail run as a command.
+// early) can neither hide a line's length nor let its tail run as a command. A position
+// command too long is not dropped but handed on with position_overlong set: the position
+// the interface gave is beyond the engine, and the old one must not stand in for it.
 int read_uci_line() {
+    position_overlong = false;
     for (;;) {
         size_t n = 0;
         bool nul = false;
@@ -90,6 +115,11 @@ int read_uci_line() {
         if (nul) {
             printf("info string line holding a NUL byte ignored\n");
         } else if (n > LONGEST_UCI_LINE) {
+            line[LONGEST_UCI_LINE] = 0;
+            if (is_position_command(line)) {
+                position_overlong = true;
+                return 1;
+            }
             printf("info string line longer than %d characters ignored\n", (int)LONGEST_UCI_LINE);
         } else {
             line[n] = 0;
@@ -137,7 +167,7 @@ Move find_legal_move(const char* text) {
 void print_option(const EngineOption& o) {
     static const char* const kTypeNames[] = {"check", "spin", "combo", "string", "button"};
     printf("option name %s type %s", o.name, kTypeNames[o.type]);
-    if (o.type != OPTION_BUTTON) printf(" default %s", o.default_value);
+    if (o.type != OPTION_BUTTON) printf(" default %s", advertised_default(o));
     if (o.type == OPTION_SPIN) printf(" min %d max %d", o.min, o.max);
     if (o.type == OPTION_COMBO)
         for (int i = 0; o.choices[i]; i++) printf(" var %s", o.choices[i]);
@@ -179,8 +209,9 @@ void print_book_state() {
 
 // Applies the position command in words (words[0] is "position"). A bad move in the
 // list ends the game there, with a message, and counts as applied. Without a position
-// to start from (no startpos or fen, a refused FEN) prints the reason and returns 0: the
-// board may then be anywhere, and the engine has no position of the interface's.
+// to start from (no startpos or fen, a refused FEN), or with more moves than a game may
+// hold, prints the reason and returns 0: the board may then be anywhere, and the engine
+// has no position of the interface's.
 int apply_position_words() {
     char fen[256];
     int i = 1;
@@ -219,12 +250,14 @@ int apply_position_words() {
                        game_ply(board.game_counter));
                 return 1;
             }
+            // The game the interface has goes on past the record's last ply: a position
+            // short of it would put the wrong side to move, so there is none.
             if (commit_move(m) < 0) {
                 printf(
-                    "info string move %s is past the longest game the engine keeps; "
-                    "position taken up to it\n",
-                    words[i]);
-                return 1;
+                    "info string move %s passes ply %d, the longest game the engine keeps; "
+                    "no position until the next one\n",
+                    words[i], GAME_PLY_LIMIT);
+                return 0;
             }
         }
     } else if (i < word_count) {
@@ -235,13 +268,21 @@ int apply_position_words() {
     return 1;
 }
 
-// Replays the last position command (after the book was read anew, which rewinds it).
+// Replays the last position command (after the book was read anew, which rewinds it). A
+// refused one stays refused.
 void restore_position() {
+    if (position_missing) return;
     split_words(position_line);
     position_missing = !apply_position_words();
 }
 
 void on_position(int first) {
+    if (position_overlong) {
+        printf("info string position longer than %d characters; no position until the next one\n",
+               (int)LONGEST_UCI_LINE);
+        position_missing = true;
+        return;
+    }
     // From the command word on: leading words the protocol tells us to skip are dropped.
     char command[UCI_LINE_BUFFER];
     snprintf(command, sizeof command, "%s", raw_from(first));
@@ -308,6 +349,7 @@ void on_ucinewgame() {
     load_book();
     print_book_state();
     snprintf(position_line, sizeof position_line, "position startpos");
+    position_missing = false;
     restore_position();
 }
 
@@ -339,6 +381,10 @@ void print_info(int depth, uint32_t) {
         n = put_score(n, line.score);
         // An iteration stopped part way holds the best of the root moves it finished.
         if (search.abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
+        if (settings.show_wdl) {
+            const WinDrawLoss wdl = win_draw_loss(line.score);
+            n += snprintf(out + n, sizeof out - n, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+        }
         n += snprintf(out + n, sizeof out - n, " time %llu nodes %llu nps %llu hashfull %d pv",
                       (unsigned long long)ms, nodes, nps, fill);
         for (int i = 0; i < line.length; i++) {
@@ -578,9 +624,26 @@ int answer_without_position(const SearchLimits& limits) {
     return go_action == QUIT_SESSION ? -1 : 0;
 }
 
+// "go perft N": the leaves of the legal move tree N plies deep, by root move and in all
+// (print_divide's lines); a count, not a search, so no bestmove follows. True when the
+// go was one.
+bool on_perft(int first) {
+    if (first + 1 >= word_count || strcmp(words[first + 1], "perft") != 0) return false;
+    long long depth;
+    if (!go_number(first + 1, &depth)) return true;
+    if (depth < 1 || depth > MAX_PLY)
+        printf("info string go perft: the depth is from 1 to %d\n", MAX_PLY);
+    else if (position_missing)
+        printf("info string no position: the last position command was refused\n");
+    else
+        print_divide((int)depth);
+    return true;
+}
+
 // Searches the position and prints its bestmove. Returns 0, or -1 when the session is to
 // end.
 int on_go(int first) {
+    if (on_perft(first)) return 0;
     const SearchLimits limits = read_go_limits(first);
     pondering = limits.ponder;
     go_action = KEEP_SEARCHING;

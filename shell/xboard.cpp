@@ -162,7 +162,9 @@ SearchLimits xboard_limits(bool ponder) {
         limits.moves_to_go = level_moves - moves_played % level_moves;
     }
     limits.move_time_ms = move_time_ms;
-    limits.depth = max_depth < 0 ? 0 : max_depth;
+    // The shallowest search is one ply: "sd 0" or below still asks for a move that was
+    // searched, not the first legal one.
+    limits.depth = max_depth < 1 ? 1 : max_depth;
     limits.ponder = ponder;
     limits.use_book = settings.own_book;
     if (node_rate > 0 && !ponder) count_time_in_nodes(limits);
@@ -259,13 +261,18 @@ void xboard_session(char* first_line, int state, void (*before_each_pass)()) {
     for (;;) {
         if (before_each_pass) before_each_pass();
         if (analyze_mode) {
-            // Analysis plays no side: the position is searched until a line comes, then
-            // searched again if that line changed it.
+            // Analysis plays no side: the position is searched until a line comes that
+            // the search cannot take in passing; the line is carried out and, unless it
+            // ended the analysis, the search starts again from depth 1 on what it left
+            // (a changed position, option, table size or exclusion list).
+            bool stopped = false;
             if (analysis_due) {
                 analysis_due = 0;
                 analyse_position();
+                stopped = line_kept();
             }
             if (read_command() == LINE_QUIT) return;
+            if (stopped && analyze_mode) analysis_due = 1;
             result = LINE_DONE;
             continue;
         }

@@ -26,7 +26,7 @@
 #include "search/selective.h"
 #include "shell/settings.h"
 #include "shell/driver.h"
-#include "tools/fixed_depth.h"
+#include "shell/bench.h"
 
 namespace {
 

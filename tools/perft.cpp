@@ -20,26 +20,9 @@
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "movegen/notation.h"
+#include "movegen/perft.h"
 
 namespace {
-
-// The moves of the last ply are counted, not played: the list's length is their number.
-// `checkers` are the pieces giving check to side's king, found from the move that led here.
-uint64_t perft(int ply, int depth, Side side, Bitboard checkers) {
-    gen_legal_moves(ply, checkers, side);
-    const int n = ply_move_count[ply];
-    if (depth <= 1) return (uint64_t)n;
-    uint64_t nodes = 0;
-    const Move* list = ply_moves[ply];
-    for (int i = 0; i < n; i++) {
-        const Move m = list[i];
-        const MoveUndo undo = undo_record();
-        make_move(side, m);
-        nodes += perft(ply + 1, depth - 1, side ^ 1, move_checkers(side, m));
-        take_back_move(side, m, undo);
-    }
-    return nodes;
-}
 
 // The work a suite line may cost. A count is never needed past the one the line expects,
 // and the positions visited on the way are capped by the node limit, so a line that
@@ -94,30 +77,6 @@ long long parse_number(const char* text, long long lo, long long hi) {
 void print_speed(uint64_t nodes, uint64_t ms) {
     const double mnps = ms ? (double)nodes / (double)ms / 1000.0 : 0.0;
     printf("Time: %llu ms, %.1f Mnps\n", (unsigned long long)ms, mnps);
-}
-
-// Prints "move: count" for every root move, then the total. The position must be set up.
-uint64_t print_divide(int depth) {
-    const Side side = board.side_to_move;
-    gen_legal_moves(0, king_checkers(board.king_square[side], side), side);
-    const int n = ply_move_count[0];
-    uint64_t total = 0;
-    for (int i = 0; i < n; i++) {
-        const Move m = ply_moves[0][i];
-        uint64_t count = 1;
-        if (depth > 1) {
-            const MoveUndo undo = undo_record();
-            make_move(side, m);
-            count = perft(1, depth - 1, side ^ 1, move_checkers(side, m));
-            take_back_move(side, m, undo);
-        }
-        char text[8];
-        move_to_text(m, text);
-        printf("%s: %llu\n", text, (unsigned long long)count);
-        total += count;
-    }
-    printf("\nNodes searched: %llu\n", (unsigned long long)total);
-    return total;
 }
 
 int run_divide(int depth, const char* fen) {

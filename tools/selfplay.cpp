@@ -29,7 +29,7 @@
 #include "shell/driver.h"
 #include "shell/limits.h"
 #include "shell/settings.h"
-#include "tools/fixed_depth.h"
+#include "shell/bench.h"
 
 namespace {
 

@@ -32,13 +32,15 @@ TEST(Fen, InitialRecord) {
 
 TEST(Fen, CountersAndHistory) {
     for (uint64_t& k : board.key_history) k = 0xabcdef;
-    EXPECT_EQ(setup_position("8/8/8/8/8/8/8/K6k b - - 37 80"), 159);
+    // The plies count from the position set up: 1 with black to move, whatever the
+    // full-move number.
+    EXPECT_EQ(setup_position("8/8/8/8/8/8/8/K6k b - - 37 80"), 1);
     EXPECT_EQ(board.side_to_move, BLACK);
-    EXPECT_EQ(board.game_counter, 37 * CLOCK_UNIT + 159);
+    EXPECT_EQ(board.game_counter, 37 * CLOCK_UNIT + 1);
+    EXPECT_EQ(board.first_move_number, 80);
     EXPECT_EQ(board.key_history[0], 0u);
-    EXPECT_EQ(board.key_history[158], 0u);
-    EXPECT_EQ(board.key_history[159], history_key(BLACK));  // the set-up position itself
-    EXPECT_EQ(board.key_history[160], 0xabcdefu);           // later entries stay
+    EXPECT_EQ(board.key_history[1], history_key(BLACK));  // the set-up position itself
+    EXPECT_EQ(board.key_history[2], 0xabcdefu);           // later entries stay
 
     // Placement and side alone: no rights, no en-passant square, clock 0.
     EXPECT_EQ(setup_position("4k3/8/8/8/8/8/8/4K3 b"), 1);
@@ -98,8 +100,13 @@ TEST(Fen, RefusedRecordsChangeNothing) {
         "8/8/8/8/8/8/3k4/4K3 w",               // kings side by side
         "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k3K3 w",  // material no game can reach
         "4k3/8/8/8/8/8/8/4K3 w - - -5 1",      // negative clock
-        "4k3/8/8/8/8/8/8/4K3 w - - 0 5000",    // ply beyond the key history
-        "4k2K w - - 0 1",                      // a single rank
+        "4k3/8/8/8/8/8/8/4K3 x - - 0 1",       // no side to move
+        "4k3/8/8/8/8/8/8/4K3 W - - 0 1",
+        "4k3/8/8/8/8/8/8/4K3 white - - 0 1",
+        "4k3/8/8/8/8/8/8/4K3 bw - - 0 1",
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 1 e2e4",  // words after the last field
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 1 0",
+        "4k2K w - - 0 1",  // a single rank
         "rnbqkbnr w - - 0 1",
         "8 w - - 0 1",
         "4k3/8/8/8/8/8/4K3 w - - 0 1",     // seven ranks
@@ -107,7 +114,7 @@ TEST(Fen, RefusedRecordsChangeNothing) {
         "3pk3/8/8/8/8/8/8/4K3 w - - 0 1",  // a pawn on the last rank
         "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
     };
-    ASSERT_EQ(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 20"), 39);
+    ASSERT_EQ(setup_position("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 20"), 1);
     static Position before;
     before = board;
     for (const char* record : bad) {
@@ -117,7 +124,39 @@ TEST(Fen, RefusedRecordsChangeNothing) {
     std::string digits(200, '1'), longtext(300, 'p');
     EXPECT_EQ(setup_position(digits.c_str()), -1);
     EXPECT_EQ(setup_position(longtext.c_str()), -1);
-    EXPECT_EQ(setup_position((std::string(INITIAL_FEN) + " " + std::string(300, 'x')).c_str()), 0);
+    EXPECT_EQ(setup_position((std::string(INITIAL_FEN) + " " + std::string(300, 'x')).c_str()), -1);
+    // Blanks, tabs and line ends around the fields are no words.
+    EXPECT_EQ(setup_position((std::string(INITIAL_FEN) + " \t\r\n").c_str()), 0);
+}
+
+// The full-move number is only a count: every record takes it, the game's plies start
+// from the position set up, and the number written back goes on from the record's.
+TEST(Fen, AnyFullMoveNumberIsACount) {
+    const struct {
+        const char* record;
+        int ply;
+        const char* after_e2e3_or_e8e7;  // the record after one move of the side to move
+    } cases[] = {
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 992", 0, "4k3/8/8/8/8/4P3/8/4K3 b - - 0 992"},
+        {"4k3/8/8/8/8/8/4P3/4K3 b - - 7 992", 1, "8/4k3/8/8/8/8/4P3/4K3 w - - 8 993"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 993", 0, "4k3/8/8/8/8/4P3/8/4K3 b - - 0 993"},
+        {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 5000", 1, "8/4k3/8/8/8/8/4P3/4K3 w - - 1 5001"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 0", 0, "4k3/8/8/8/8/4P3/8/4K3 b - - 0 1"},
+        // Beyond any game: held at a billion.
+        {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 99999999999999999999", 1,
+         "8/4k3/8/8/8/8/4P3/4K3 w - - 1 1000000001"},
+    };
+    char out[128];
+    for (const auto& c : cases) {
+        ASSERT_EQ(setup_position(c.record), c.ply) << c.record;
+        const Side s = board.side_to_move;
+        const Move m = s == WHITE ? move_base(sq("e2"), PAWN, WHITE) | (sq("e3") << 6)
+                                  : move_base(sq("e8"), KING, BLACK) | (sq("e7") << 6);
+        make_move(s, m);
+        board.side_to_move ^= 1;
+        position_to_fen(out, sizeof out);
+        EXPECT_STREQ(out, c.after_e2e3_or_e8e7) << c.record;
+    }
 }
 
 TEST(Fen, SetupKeyEqualsKeyReachedByMoves) {

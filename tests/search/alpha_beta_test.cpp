@@ -8,7 +8,7 @@
 #include "board/make_move.h"
 #include "movegen/legal.h"
 #include "search_fixture.h"
-#include "tools/bench_positions.h"
+#include "search/bench_positions.h"
 
 namespace {
 
@@ -136,6 +136,16 @@ TEST(AlphaBeta, MinorPiecesWithARunningClockAreSearched) {
     EXPECT_GT(search.node_count, 1u);
 }
 
+// The record's position reached `plies` plies into a game whose earlier keys are none of
+// its own, so that the repetition scan finds only the keys a case plants there.
+void set_up_within_game(const char* fen, int plies) {
+    ASSERT_GE(setup_position(fen), 0);
+    ASSERT_EQ(plies % 2, 0) << "the side to move goes with the ply";
+    board.game_counter += plies;
+    for (int p = 0; p < game_ply(board.game_counter); p++) board.key_history[p] = 0;
+    board.key_history[game_ply(board.game_counter)] = history_key(board.side_to_move);
+}
+
 TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
     // White is a queen up; the clock of 10 makes the last ten plies reversible.
     const char* fen = "4k3/8/8/8/8/8/8/3QK3 w - - 10 30";
@@ -151,7 +161,7 @@ TEST(AlphaBeta, ASingleEarlierRepetitionIsADrawInsideTheTreeOnly) {
         {4, 0, false, "at the root"},
     };
     for (const auto& c : cases) {
-        ASSERT_GE(setup_position(fen), 0);
+        set_up_within_game(fen, 58);
         fresh_search();
         const int now = game_ply(board.game_counter);
         board.key_history[now - c.plies_back] = history_key(WHITE);

@@ -17,14 +17,21 @@ TEST(SearchControl, StartsZeroWithInputPollingOn) {
     EXPECT_EQ(search.pv_length[0], 0);
 }
 
-TEST(SearchControl, ClockCountsMillisecondsOfTheSystemTime) {
-    uint64_t before = (uint64_t)std::time(nullptr);
-    uint64_t ms = clock_ms();
-    uint64_t after = (uint64_t)std::time(nullptr);
-    // time() may read a coarser clock, so allow a second either way: the test is about
-    // the unit, not the precision.
-    EXPECT_GE(ms + 1000, before * 1000);
-    EXPECT_LT(ms, (after + 2) * 1000);
+TEST(SearchControl, ClockCountsMillisecondsAndNeverGoesBack) {
+    // The time control subtracts two readings: they must be milliseconds, and the later
+    // one never smaller, whatever happens to the time of day meanwhile.
+    const uint64_t before = clock_ms();
+    const timespec pause = {0, 30 * 1000000L};
+    nanosleep(&pause, nullptr);
+    const uint64_t after = clock_ms();
+    EXPECT_GE(after - before, 29u);
+    EXPECT_LT(after - before, 2000u);
+    uint64_t last = clock_ms();
+    for (int i = 0; i < 1000; i++) {
+        const uint64_t now = clock_ms();
+        EXPECT_GE(now, last);
+        last = now;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // cannot hold (old tables kept), and a resized table that starts empty and works.
 #include "search/table_memory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include "search/root.h"
 #include "search/selective_table.h"
 #include "search/transposition.h"
@@ -63,6 +68,29 @@ TEST(TableSizes, AResizedTableStartsEmptyAndHoldsEntries) {
         EXPECT_EQ(score, -55);
         // Another key on the same entry of the smaller table is told apart.
         EXPECT_EQ(probe_score_table(kSomeKey ^ (uint64_t(1) << 40), &score, &upper), 0) << mib;
+    }
+}
+
+// The pages of a table that mincore reports as not resident.
+size_t pages_missing(void* table, size_t bytes) {
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    if (mincore(table, bytes, resident.data()) != 0) return resident.size();
+    size_t missing = 0;
+    for (const unsigned char r : resident) missing += (r & 1) == 0;
+    return missing;
+}
+
+// Sizes below, at and above the size the touch is shared among threads from, and ones
+// that end part way into a huge page: every page is supplied, none beyond the end.
+TEST(TableMemory, PrefaultSuppliesEveryPage) {
+    for (const size_t bytes : {size_t(1) << 20, size_t(64) << 20, (size_t(200) << 20) + 12288}) {
+        void* table = map_table(bytes);
+        ASSERT_NE(table, nullptr);
+        prefault_table(table, bytes);
+        EXPECT_EQ(pages_missing(table, bytes), (size_t)0) << bytes;
+        release_table_pages(table, bytes);
+        unmap_table(table, bytes);
     }
 }
 

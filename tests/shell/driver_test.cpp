@@ -33,10 +33,30 @@ TEST(Driver, ComputationTakesItsLimitsFromTheTimePolicy) {
     EXPECT_EQ(search.node_limit, 0u);
 }
 
+TEST(Driver, PonderHitTimesTheMoveAnewWithoutTheExtension) {
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
+    SearchLimits limits = no_limits();
+    limits.has_clock = true;
+    limits.clock_ms = 60000;
+    limits.increment_ms = 1000;
+    limits.ponder = true;
+    start_computation(limits);
+    EXPECT_EQ(search.time_allotment, UNLIMITED_MS);
+    // A fail low while pondering, with no clock running, set the extension.
+    search.time_extension = 1;
+    ponder_hit();
+    limits.ponder = false;
+    EXPECT_EQ(search.time_allotment, plan_time(limits, settings.move_overhead_ms).soft_ms);
+    EXPECT_EQ(search.time_extension, 0);
+}
+
 TEST(Driver, ComputationStartsFromCleanCounters) {
     search.node_count = search.qnode_count = 123;
     eval_count = 7;
     search.abort_search = 1;
+    search.selective_depth = 40;
+    // A fail low of the last computation must not buy this one time to its hard limit.
+    search.time_extension = 1;
     search.iteration_depth = 9;
     search.iteration_score[0] = 55;
     start_computation(no_limits());
@@ -44,6 +64,8 @@ TEST(Driver, ComputationStartsFromCleanCounters) {
     EXPECT_EQ(search.qnode_count, 0u);
     EXPECT_EQ(eval_count, 0);
     EXPECT_EQ(search.abort_search, 0);
+    EXPECT_EQ(search.selective_depth, 0);
+    EXPECT_EQ(search.time_extension, 0);
     EXPECT_EQ(search.iteration_depth, 0);
     EXPECT_EQ(search.iteration_score[0], 0);
 }

@@ -148,24 +148,28 @@ TEST(CommitMove, RecordsThePositionAndAgesTheSearchTables) {
     EXPECT_EQ(ply_move_count[0], 20);
 }
 
+// Plays the knight out and back and the king beside it until the game reaches `ply`.
+void shuffle_to_ply(int ply) {
+    const char* const cycle[4] = {"g1f3", "e8d8", "f3g1", "d8e8"};
+    std::string printed;
+    for (int i = game_ply(board.game_counter); i < ply; i++)
+        ASSERT_GE(commit_text(cycle[i % 4], &printed), 0) << "ply " << i;
+}
+
 TEST(CommitMove, RefusesMovesAtTheLastPly) {
-    // 992 full moves with black to move is ply 1983.
-    load("4k3/8/8/8/8/8/8/4K1N1 b - - 0 992");
+    // Whatever its full-move number, a set-up position starts the count of plies.
+    load("4k3/8/8/8/8/8/8/4K1N1 w - - 0 992");
+    ASSERT_EQ(game_ply(board.game_counter), 0);
+    shuffle_to_ply(GAME_PLY_LIMIT);
     ASSERT_EQ(game_ply(board.game_counter), GAME_PLY_LIMIT);
+    ASSERT_EQ(board.side_to_move, BLACK);
     Position before = board;
-    Move m = legal_move("e8d7");
+    Move m = legal_move("d8d7");
     ASSERT_NE(m, NO_MOVE);
     EXPECT_EQ(commit_move(m), -1);
     EXPECT_EQ(board.game_counter, before.game_counter);
     EXPECT_EQ(board.side_to_move, before.side_to_move);
     EXPECT_EQ(board.position_key, before.position_key);
-
-    // One ply earlier the move is still played, and reaches the last ply.
-    load("4k3/8/8/8/8/8/8/4K1N1 w - - 10 992");
-    std::string printed;
-    EXPECT_EQ(commit_text("g1f3", &printed), GAME_ON);
-    EXPECT_EQ(game_ply(board.game_counter), GAME_PLY_LIMIT);
-    EXPECT_EQ(fifty_clock(board.game_counter), 11);
 }
 
 // Runs a test in its own empty directory, where the book is read from.

@@ -6,6 +6,7 @@ what the engine then plays from them.
 
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
@@ -273,11 +274,35 @@ def case_xboard_bad_book_by_version(engine):
             expect(e.stderr_lines() == stderr, "version %d: stderr %r" % (version, e.stderr_lines()))
 
 
+def case_build_tree_finds_the_repositorys_book(engine):
+    # The engine the build wrote, started in an empty folder as an interface starts it,
+    # plays from the repository's book; the switch that keeps runs to the working
+    # directory's book turns that place off too.
+    listed = subprocess.run([engine, "--help"], stdin=subprocess.DEVNULL, text=True,
+                            stdout=subprocess.PIPE, timeout=20).stdout
+    place = [l for l in listed.splitlines() if "(the repository's" in l]
+    expect(len(place) == 1 and place[0].endswith(": there") and
+           os.path.exists(place[0].split()[0]), "the repository's book in --help: %r" % listed)
+    saved = os.environ.pop("QUORVANE_NO_INSTALLED_BOOK", None)
+    try:
+        for switch, from_book in ((None, True), ("1", False)):
+            if switch:
+                os.environ["QUORVANE_NO_INSTALLED_BOOK"] = switch
+            with start(engine, None) as e:
+                e.send("e2e4")
+                m = engine_move(e)
+                expect(m.from_book == from_book, "switch %r: %r" % (switch, vars(m)))
+    finally:
+        os.environ.pop("QUORVANE_NO_INSTALLED_BOOK", None)
+        if saved is not None:
+            os.environ["QUORVANE_NO_INSTALLED_BOOK"] = saved
+
+
 CASES = [case_white_game, case_black_game, case_no_engine_tag, case_line_ends_after_white,
          case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text,
          case_uci_book_that_is_no_file, case_uci_bad_book_is_one_info_line,
          case_xboard_book_that_is_no_file, case_start_up_is_silent,
-         case_xboard_bad_book_by_version]
+         case_xboard_bad_book_by_version, case_build_tree_finds_the_repositorys_book]
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, expect, run_cases  # noqa: E402
+from long_game import LONG_GAME_FEN, long_game, piece_at  # noqa: E402
 
 MOVE_LINE = re.compile(r"^move (\S+)$")
 # depth (%2d), score (%5d), centiseconds (%6d), nodes (%9llu), two blanks, the PV moves
@@ -127,13 +128,42 @@ def case_black_replies_with_move(engine):
         engine_move(e)
 
 
-def case_depth_zero_plays_first_legal_move(engine):
-    with posting(engine) as e:
-        e.send("sd 0")
-        e.send("go")
-        move, thinking, others = engine_move(e)
-        expect(move == "a2a3" and not thinking, "first legal move, no search: %r" % move)
-        expect(read_kibitz(e)[:2] == (0, 0), "no score and no nodes")
+def case_depth_zero_or_below_searches_one_ply(engine):
+    # The shallowest search there is, never a move that no search chose.
+    for limit in ("sd 0", "sd -1", "sd -100"):
+        with posting(engine) as e:
+            e.send(limit)
+            e.send("go")
+            move, thinking, others = engine_move(e)
+            expect([t.group(1) for t in thinking] == ["1"],
+                   "%s: one thinking line of depth 1: %r" % (limit, [t.group(0) for t in thinking]))
+            expect(thinking[0].group(5).split()[0] == move, "%s: the move searched" % limit)
+            expect(read_kibitz(e)[1] > 0, "%s: nodes searched" % limit)
+
+
+def case_full_move_number_is_a_count(engine):
+    # Any full-move number a record carries is taken, and the engine moves for the side
+    # the record and the moves after it put to move.
+    initial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 990"
+    table = [
+        (initial, "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", True),
+        (initial, "e2e4 e7e5 g1f3", False),
+        ("4k3/8/8/8/8/8/4P3/4K3 b - - 0 993", "", False),
+        ("4k3/8/8/8/8/8/4P3/4K3 w - - 0 99999999999999999999", "", True),
+    ]
+    for record, moves, white in table:
+        with posting(engine) as e:
+            e.send("force")
+            e.send("setboard " + record)
+            for m in moves.split():
+                e.send(m)
+            expect(e.sync() == [], "%s %s: taken" % (record, moves))
+            e.send("sd 2")
+            e.send("go")
+            move, _, others = engine_move(e)
+            piece = piece_at(record, moves.split(), move[:2])
+            expect(piece is not None and piece.isupper() == white,
+                   "%s %s: %s moves the %s" % (record, moves, move, piece))
 
 
 def case_depth_above_63(engine):
@@ -165,7 +195,11 @@ def case_game_at_its_last_ply(engine):
     # Black to move at the last ply a game may reach: the engine cannot commit a move, so
     # it announces none, and says once why it stays silent.
     with posting(engine) as e:
-        e.send("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 992")
+        e.send("force")
+        e.send("setboard " + LONG_GAME_FEN)
+        for m in long_game(1983):
+            e.send(m)
+        expect(e.sync() == [], "1983 plies, no draw on the way")
         e.send("sd 2")
         e.send("go")
         lines = e.sync()
@@ -209,7 +243,8 @@ def case_ponder_after_own_move(engine):
 
 
 CASES = [case_sd_1, case_mate_in_one, case_hundredth_ply, case_nopost, case_black_replies_with_move,
-         case_depth_zero_plays_first_legal_move, case_depth_above_63, case_no_legal_move,
+         case_depth_zero_or_below_searches_one_ply, case_full_move_number_is_a_count,
+         case_depth_above_63, case_no_legal_move,
          case_game_at_its_last_ply, case_ponder_after_hard, case_ponder_after_own_move]
 
 

@@ -1,7 +1,7 @@
 """The options both protocols offer, end to end over pipes: the ranges listed, the table
 size taken at once or at the next new game, Clear Hash giving a fresh start's node
 count, several lines of analysis in score order, and xboard's memory, exclude, include
-and nps.
+and nps, and an xboard analysis that goes on after the settings an interface sends.
 
     python3 test_options.py ENGINE_PATH
 """
@@ -139,8 +139,8 @@ def case_multipv(engine):
             expect(all(m.group(3) is None for m in again), "no multipv field for one line")
 
 
-def xboard(engine):
-    e = Engine(engine, timeout=60)
+def xboard(engine, args=()):
+    e = Engine(engine, args=args, timeout=60)
     e.send("xboard")
     e.send("protover 2")
     features = e.read_until("feature done=1")
@@ -196,6 +196,57 @@ def case_xboard_analysis_lines_and_exclusions(engine):
         e.read_until("pong 3")
 
 
+def depth_of(line):
+    m = THINKING.match(line)
+    return int(m.group(1)) if m else None
+
+
+def synced(e, n):
+    """The lines up to the pong of ping n: every earlier line has been carried out."""
+    e.send("ping %d" % n)
+    return e.read_until("pong %d" % n)[:-1]
+
+
+def case_xboard_analysis_survives_settings(engine):
+    for args in [], ["--search", "selective"]:
+        analysis_survives_settings(engine, args)
+
+
+def analysis_survives_settings(engine, args):
+    # Each line an interface sends during an analysis that does not end it: the thinking
+    # output, the game's depth limit, clock and pondering leave the analysis running (a
+    # deeper line follows); a MultiPV option or a table size starts it again from depth
+    # 1, with the lines it now asks for.
+    e, _ = xboard(engine, args)
+    with e:
+        e.send("new")
+        e.send("force")
+        e.send("post")
+        e.send("analyze")
+        e.read_until(lambda line: (depth_of(line) or 0) >= 3)
+        for n, line in enumerate(["post", "sd 4", "level 40 5 0", "easy", "hard"], 1):
+            e.send(line)
+            before = [d for d in map(depth_of, synced(e, n)) if d]
+            deepest = max(before) if before else 0
+            after = e.read_until(lambda l: depth_of(l) is not None)
+            expect(depth_of(after[-1]) > deepest and depth_of(after[-1]) > 1,
+                   "%s after %r: depth %d then %r" % (args, line, deepest, after))
+        for n, (line, lines) in enumerate([("option MultiPV=3", 3), ("memory 64", 3)], 10):
+            e.send(line)
+            got = e.read_until(lambda l: depth_of(l) == 1)
+            got += e.read_until(lambda l: depth_of(l) == 2)
+            ones = [l for l in got if depth_of(l) == 1]
+            expect(len(ones) == lines, "%s after %r: %d lines at depth 1, not %d: %r" % (args, line, len(ones), lines, got))
+        e.send(".")
+        first = e.read_until("stat01: ")[-1].split()
+        e.read_until(lambda l: (depth_of(l) or 0) >= 3)
+        e.send(".")
+        second = e.read_until("stat01: ")[-1].split()
+        expect(int(second[2]) > int(first[2]), "nodes grow: %r then %r" % (first, second))
+        e.send("exit")
+        synced(e, 20)
+
+
 def case_xboard_nps_makes_a_node_budget(engine):
     e, _ = xboard(engine)
     with e:
@@ -213,7 +264,7 @@ def case_xboard_nps_makes_a_node_budget(engine):
 
 CASES = [case_uci_options_listed, case_hash_takes_effect, case_clear_hash_gives_a_fresh_start,
          case_multipv, case_xboard_options, case_xboard_analysis_lines_and_exclusions,
-         case_xboard_nps_makes_a_node_budget]
+         case_xboard_analysis_survives_settings, case_xboard_nps_makes_a_node_budget]
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, run_engine  # noqa: E402
+from long_game import LONG_GAME_FEN, long_game, piece_at  # noqa: E402
 
 ENGINE = None
 THINKING = re.compile(r"^ *(\d+) +-?\d+ +\d+ +\d+  ")
@@ -86,6 +87,16 @@ class CommandTable(unittest.TestCase):
         self.assertEqual(self.e.sync(), ["tellusererror Illegal position"])
         self.e.send("e4")  # the board is still the initial one
         self.assertEqual(self.e.sync(), [])
+
+    def test_records_that_are_no_fen(self):
+        for record in (QUIET.replace(" w ", " x "), QUIET.replace(" w ", " W "),
+                       QUIET + " e2e4", QUIET + " 0"):
+            with self.subTest(record):
+                self.e.send("force")
+                self.e.send("setboard " + record)
+                self.assertEqual(self.e.sync(), ["tellusererror Illegal position"])
+                self.e.send("go")
+                self.assertEqual(self.e.sync(), ["Error (no position): go"])
 
     def test_sd_limits_the_depth(self):
         self.e.send("setboard " + QUIET)
@@ -206,6 +217,12 @@ class CommandLine(unittest.TestCase):
             e.send("go")
             self.assertEqual(depths(think(e)), [1])
 
+    def test_depth_zero_or_below_is_one(self):
+        for depth in ("0", "-1"):
+            with self.subTest(depth), Engine(ENGINE, args=["-sd", depth, QUIET]) as e:
+                e.send("go")
+                self.assertEqual(depths(think(e)), [1])
+
     def test_refused_position(self):
         with Engine(ENGINE, args=["-sd", "1", "not a position"]) as e:
             self.assertEqual(e.sync(), ["tellusererror Illegal position"])
@@ -315,15 +332,28 @@ class GameEnd(unittest.TestCase):
                 e.send(last)
                 self.assertEqual(e.sync(), [result] if result else [])
 
-    def test_no_move_past_the_last_ply(self):
-        # Ply 1982 with white to move: one more move reaches the last ply the game may
-        # hold; the next is refused like any line that is no legal move.
-        with Engine(ENGINE) as e:
-            e.send("force")
-            e.send("setboard 4k3/8/8/8/8/8/8/4KQ2 w - - 0 992")
-            e.send("Qf2")
-            e.send("Kd7")
-            self.assertEqual(e.sync(), ["UNKNOWN COMMAND: Kd7"])
+    def test_no_position_past_the_last_ply(self):
+        # A game as long as the engine keeps, then one move more: the engine's game cannot
+        # follow, so it has no position until the next setboard, as after a refused one,
+        # and never moves for a side the interface does not have to move.
+        moves = long_game(1984)
+        for greeting in ([], ["xboard", "protover 2"]):
+            with self.subTest(greeting), Engine(ENGINE) as e:
+                for line in greeting + ["force", "setboard " + LONG_GAME_FEN] + moves[:-1]:
+                    e.send(line)
+                self.assertEqual([l for l in e.sync() if not l.startswith("feature ")], [],
+                                 "1983 plies, no draw on the way")
+                e.send(moves[-1])
+                self.assertEqual(e.sync(), ["tellusererror The game has passed ply 1983, the "
+                                            "longest the engine keeps: no position until new "
+                                            "or setboard"])
+                e.send("go")
+                self.assertEqual(e.sync(), ["Error (no position): go"])
+                e.send("setboard " + LONG_GAME_FEN)
+                e.send("sd 1")
+                e.send("go")
+                move = think(e)[-1].split()[1]
+                self.assertTrue(piece_at(LONG_GAME_FEN, [], move[:2]).isupper(), move)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The playing style chosen on the command line: "--search selective" anywhere among the
 arguments, with the xboard -sd analysis and with --uci alike; the engine then answers
-with a legal move under both protocols, and a word that names no style is refused.
+with a legal move under both protocols, each protocol advertises the chosen style and
+evaluation as its options' defaults, and a word that names no style is refused.
 
     python3 test_search_style.py ENGINE_PATH
 """
@@ -49,6 +50,44 @@ def uci_session_in_the_selective_style(engine):
         e.close()
 
 
+# The command line, and the Search and Eval options each protocol then advertises.
+DEFAULT_CASES = [
+    ([], [
+        "option name Search type combo default classic var classic var selective",
+        "option name Eval type combo default tuned var described var tuned",
+    ], [
+        'feature option="Search -combo *classic /// selective"',
+        'feature option="Eval -combo described /// *tuned"',
+    ]),
+    (["--search", "selective", "--eval", "described"], [
+        "option name Search type combo default selective var classic var selective",
+        "option name Eval type combo default described var described var tuned",
+    ], [
+        'feature option="Search -combo classic /// *selective"',
+        'feature option="Eval -combo *described /// tuned"',
+    ]),
+]
+
+
+def defaults_are_the_command_lines_choice(engine):
+    # An interface that sends every default back at start-up (or shows it) must see the
+    # style the engine plays.
+    for args, uci_lines, xboard_lines in DEFAULT_CASES:
+        with Engine(engine, args=args) as e:
+            e.send("uci")
+            got = e.read_until(lambda l: l == "uciok")
+            for line in uci_lines:
+                if line not in got:
+                    raise EngineError("%s: %r not in %r" % (args, line, got))
+        with Engine(engine, args=args) as e:
+            e.send("xboard")
+            e.send("protover 2")
+            got = e.read_until(lambda l: l == "feature done=1")
+            for line in xboard_lines:
+                if line not in got:
+                    raise EngineError("%s: %r not in %r" % (args, line, got))
+
+
 def unknown_style_is_refused(engine):
     e = Engine(engine, args=["--search", "fastest"])
     try:
@@ -61,4 +100,4 @@ def unknown_style_is_refused(engine):
 
 if __name__ == "__main__":
     sys.exit(run_cases([depth_analysis_finds_the_mate, uci_session_in_the_selective_style,
-                        unknown_style_is_refused]))
+                        defaults_are_the_command_lines_choice, unknown_style_is_refused]))

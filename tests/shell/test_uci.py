@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import ENGINE_NAME, Engine, expect, run_cases  # noqa: E402
+from long_game import LONG_GAME_FEN, long_game, piece_at  # noqa: E402
 
 INFO = re.compile(r"^info depth (\d+) seldepth \d+ score (cp -?\d+|mate -?\d+)( lowerbound)? "
                   r"time (\d+) nodes (\d+) nps (\d+) hashfull \d+ "
@@ -44,6 +45,7 @@ IDENTITY = [
     "option name Ponder type check default false",
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
+    "option name UCI_ShowWDL type check default false",
     "option name Search type combo default classic var classic var selective",
     "option name Eval type combo default tuned var described var tuned",
     "uciok",
@@ -182,6 +184,11 @@ def case_refused_position_leaves_none(engine):
             ("position fen", 'info string illegal FEN ""'),
             ("position middle", "info string position needs startpos or fen"),
             ("position startpos e2e4", 'info string unexpected "e2e4" in position'),
+            # No side to move, and words after the last field.
+            ("position fen 4k3/8/8/8/8/8/4P3/4K3 x - - 0 1",
+             'info string illegal FEN "4k3/8/8/8/8/8/4P3/4K3 x - - 0 1"'),
+            ("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 e2e4 moves e2e3",
+             'info string illegal FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 e2e4"'),
         ]
         for line, answer in table:
             e.send("position fen " + MATE_IN_ONE)
@@ -259,10 +266,63 @@ def case_three_hundred_plies(engine):
         e.send(line + " e1e3")
         expect(ready(e) == ["info string illegal move e1e3 at ply 300; position taken up to it"],
                "the 301st ply")
-        # The knights stand on f3 and f6 after ply 300; the game may reach ply 1983.
-        e.send("position startpos moves " + " ".join(moves + "f3g1 f6g8 g1f3 g8f6".split() * 422))
-        got = ready(e)
-        expect(len(got) == 1 and "past the longest game" in got[0], "beyond the last ply: %r" % got)
+
+
+def case_long_games(engine):
+    # However long the game or high its move number, the engine moves for the side the
+    # interface has to move; a game longer than the engine keeps leaves it no position.
+    initial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 990"
+    game = long_game(1984)
+    table = [
+        (initial, "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6".split(), True),
+        ("4k3/8/8/8/8/8/4P3/4K3 b - - 0 993", [], False),
+        ("4k3/8/8/8/8/8/4P3/4K3 w - - 3 99999999999999999999", [], True),
+        (LONG_GAME_FEN, game[:1983], False),
+    ]
+    with start(engine) as e:
+        for fen, moves, white in table:
+            e.send("position fen %s%s" % (fen, " moves " + " ".join(moves) if moves else ""))
+            expect(ready(e) == [], "%s and %d plies taken" % (fen, len(moves)))
+            _, best, _, _ = search(e, "go depth 3")
+            piece = piece_at(fen, moves, best[:2])
+            expect(piece is not None and piece.isupper() == white,
+                   "%s and %d plies: %s moves the %s" % (fen, len(moves), best, piece))
+        e.send("position fen %s moves %s" % (LONG_GAME_FEN, " ".join(game)))
+        expect(ready(e) == ["info string move %s passes ply 1983, the longest game the engine "
+                            "keeps; no position until the next one" % game[-1]], "ply 1984")
+        infos, best, _, others = search(e, "go depth 3")
+        expect((infos, best, others) == ([], "(none)", [NO_POSITION]), "%r %r" % (best, others))
+
+
+def case_overlong_position_line(engine):
+    # A position command longer than a line may be leaves no position, whether it comes
+    # between searches or during one; other overlong lines are ignored.
+    padded = "position startpos moves e2e4" + " " * 17000
+    refused = ("info string position longer than 16382 characters; no position until the "
+               "next one")
+    with start(engine) as e:
+        for line in (padded, "hello " + padded):
+            e.send("position startpos")
+            e.send(line)
+            expect(ready(e) == [refused], "%s...: refused" % line[:10])
+            infos, best, _, others = search(e, "go depth 3")
+            expect((infos, best, others) == ([], "(none)", [NO_POSITION]),
+                   "%s...: %r %r" % (line[:10], best, others))
+        e.send("position startpos")
+        e.send("go infinite")
+        e.send(padded)
+        lines = e.read_until(lambda l: l.startswith("bestmove"), timeout=20)
+        expect(lines[-1][10] in "12", "the search it ended answers for its own position: %r"
+               % lines[-1])
+        expect(ready(e) == [refused], "refused after the search")
+        infos, best, _, others = search(e, "go depth 3")
+        expect((infos, best, others) == ([], "(none)", [NO_POSITION]), "%r %r" % (best, others))
+        e.send("position startpos moves e2e4")
+        e.send("go depth 1" + " " * 17000)
+        expect(ready(e) == ["info string line longer than 16382 characters ignored"],
+               "an overlong go is ignored")
+        _, best, _, _ = search(e, "go depth 1")
+        expect(best[1] in "78", "a black move: %s" % best)
 
 
 def case_depth_matches_xboard_nodes(engine):
@@ -567,7 +627,8 @@ def case_ucinewgame(engine):
 CASES = [case_handshake, case_uci_flag_and_end_of_input, case_xboard_stays_default,
          case_unknown_words, case_options, case_mate_scores_and_no_legal_move,
          case_refused_position_leaves_none, case_illegal_move_takes_the_prefix,
-         case_three_hundred_plies, case_depth_matches_xboard_nodes, case_info_lines,
+         case_three_hundred_plies, case_long_games, case_overlong_position_line,
+         case_depth_matches_xboard_nodes, case_info_lines,
          case_go_keyword_without_a_number, case_limits, case_stop_during_infinite, case_infinite_search_that_ends_waits,
          case_isready_while_searching, case_ponder, case_commands_that_end_a_search,
          case_book, case_ucinewgame]

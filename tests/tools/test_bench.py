@@ -2,7 +2,8 @@
 recorded number of nodes, so that every change of search or evaluation behaviour shows
 here and is made on purpose. Each playing style has its own signature. When a change is
 meant, run the bench at this depth and record its new count below (and give the
-default-depth count as "Bench: N" in the commit message).
+default-depth count as "Bench: N" in the commit message). The engine's own `quorvane
+bench DEPTH` must count the same, on the one line testing frameworks read.
 
     python3 test_bench.py ENGINE_PATH      (the bench is built next to the engine)
 """
@@ -39,6 +40,20 @@ def check(tool, label, extra, depth, recorded):
     return True
 
 
+def check_engine(engine, label, extra, depth, recorded):
+    # Testing frameworks run "ENGINE bench" and read "N nodes M nps".
+    proc = subprocess.run([engine, "bench", str(depth)] + extra, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    lines = proc.stdout.decode("latin-1").splitlines()
+    found = re.match(r"^(\d+) nodes (\d+) nps$", lines[-1]) if lines else None
+    if proc.returncode != 0 or not found or int(found.group(1)) != recorded:
+        print("FAIL %s: engine bench %d: status %d, last line %r, recorded %d nodes"
+              % (label, depth, proc.returncode, lines[-1:], recorded))
+        return False
+    print("ok   %s: engine bench %d: %s" % (label, depth, lines[-1]))
+    return True
+
+
 def main():
     engine = sys.argv[1]
     tool = os.path.join(os.path.dirname(os.path.abspath(engine)), "quorvane-bench")
@@ -48,6 +63,9 @@ def main():
     ok = check(tool, "selective, described evaluation",
                ["--search", "selective", "--eval", "described"], SELECTIVE_BENCH_DEPTH,
                SELECTIVE_DESCRIBED_BENCH_NODES) and ok
+    ok = check_engine(engine, "classic", [], BENCH_DEPTH, BENCH_NODES) and ok
+    ok = check_engine(engine, "selective", ["--search", "selective"], SELECTIVE_BENCH_DEPTH,
+                      SELECTIVE_BENCH_NODES) and ok
     return 0 if ok else 1
 
 

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Prints what a table size costs: for each style and Hash size, the seconds from
+`setoption name Hash` to `readyok`, the seconds of the first `go depth D` after it, and
+the engine's peak resident memory (VmHWM) then. A figure to read, not a test: run it
+alone on the machine (other work changes the times).
+
+    python3 tools/hash_figures.py ENGINE [--sizes 48,1024,4096] [--depth 8]
+"""
+
+import argparse
+import subprocess
+import time
+
+
+def wait_for(proc, word):
+    while True:
+        line = proc.stdout.readline()
+        if not line:
+            raise SystemExit("the engine ended before %r" % word)
+        if line.startswith(word):
+            return
+
+
+def peak_mib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def measure(engine, style, mib, depth):
+    proc = subprocess.Popen([engine, "--search", style, "--uci"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, text=True, bufsize=1,
+                            env={"QUORVANE_NO_INSTALLED_BOOK": "1"})
+
+    def say(line):
+        proc.stdin.write(line + "\n")
+        proc.stdin.flush()
+
+    say("uci")
+    wait_for(proc, "uciok")
+    say("isready")
+    wait_for(proc, "readyok")
+    start = time.monotonic()
+    say("setoption name Hash value %d" % mib)
+    say("isready")
+    wait_for(proc, "readyok")
+    ready = time.monotonic() - start
+    start = time.monotonic()
+    say("position startpos")
+    say("go depth %d" % depth)
+    wait_for(proc, "bestmove")
+    first = time.monotonic() - start
+    peak = peak_mib(proc.pid)
+    say("quit")
+    proc.wait()
+    return ready, first, peak
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("engine")
+    parser.add_argument("--sizes", default="48,1024,4096")
+    parser.add_argument("--depth", type=int, default=8)
+    args = parser.parse_args()
+    print("| Style | Hash (MiB) | `readyok` after (s) | first `go depth %d` (s) | peak resident (MiB) |"
+          % args.depth)
+    print("|---|---|---|---|---|")
+    for style in ("classic", "selective"):
+        for mib in (int(s) for s in args.sizes.split(",")):
+            ready, first, peak = measure(args.engine, style, mib, args.depth)
+            print("| %s | %d | %.2f | %.2f | %.0f |" % (style, mib, ready, first, peak))
+
+
+if __name__ == "__main__":
+    main()
