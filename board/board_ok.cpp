@@ -34,21 +34,25 @@ const char* board_fault() {
                 key ^= piece_key(s, k, pop_lowest_square(b));
                 balance += s == WHITE ? piece_value[k] : -piece_value[k];
             }
-    if (key != board.position_key) return "position_key differs from the pieces' keys";
+    if ((key ^ board.castling.key) != board.position_key)
+        return "position_key differs from the pieces' keys";
     if (balance != board.material_balance) return "material_balance differs from the pieces";
 
     const int flags = board.castle_ep_flags;
     if (flags & ~CASTLE_EP_FIELDS) return "castle_ep_flags beyond its fields";
+    const CastlingRules& rules = board.castling;
     for (Side s = WHITE; s <= BLACK; s++) {
-        const Bitboard own = board.side_sets[s];
-        const Square home = s == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK;
-        const Bitboard rooks = own & board.piece_sets[ROOK];
-        if ((flags & castle_rights_of(s)) && board.king_square[s] != home)
+        if ((flags & castle_rights_of(s)) && board.king_square[s] != rules.king_home[s])
             return "a castling right without its king at home";
-        if ((flags & castle_short_right(s)) && !(rooks & square_bit[home + 3]))
-            return "a king-side right without its rook in the corner";
-        if ((flags & castle_long_right(s)) && !(rooks & square_bit[home - 4]))
-            return "a queen-side right without its rook in the corner";
+    }
+    for (int i = 0; i < CASTLE_RIGHT_COUNT; i++) {
+        if (!(flags & castle_right_of_index(i))) continue;
+        const Square rook = rules.rook_home[i];
+        const Bitboard rooks = board.side_sets[i & 1] & board.piece_sets[ROOK];
+        if (rook >= 0 && (rooks & square_bit[rook])) continue;
+        if (rules.chess960) return "a castling right without its rook at home";
+        return i < 2 ? "a king-side right without its rook in the corner"
+                     : "a queen-side right without its rook in the corner";
     }
     const Square e = ep_square(flags);
     if (e != 0) {

@@ -107,24 +107,112 @@ bool place_pieces(const char* placement) {
     return rank == 0;
 }
 
-// Drops the castling rights whose king and rook are not on their home squares, so that
-// the generator never registers a castling move that would corrupt the board.
-void drop_impossible_castling() {
-    struct Right {
-        int flag;
-        Side side;
-        Square king, rook;
-    };
-    static const Right rights[4] = {{CASTLE_SHORT_WHITE, WHITE, KING_HOME_WHITE, 7},
-                                    {CASTLE_LONG_WHITE, WHITE, KING_HOME_WHITE, 0},
-                                    {CASTLE_SHORT_BLACK, BLACK, KING_HOME_BLACK, 63},
-                                    {CASTLE_LONG_BLACK, BLACK, KING_HOME_BLACK, 56}};
-    for (const Right& r : rights) {
-        const Bitboard own = board.side_sets[r.side];
-        const bool king_home = own & board.piece_sets[KING] & square_bit[r.king];
-        const bool rook_home = own & board.piece_sets[ROOK] & square_bit[r.rook];
-        if (!king_home || !rook_home) board.castle_ep_flags &= ~r.flag;
+// The rook a letter of the castling field names for side s, whose king stands on `king`
+// (on its back rank), or -1. K and Q name the outermost rook on that side of the king, a
+// file letter the rook on that file. Standard chess castles only with the king on the
+// e-file and the rooks in the corners, which the file letters H and A name there too.
+Square castling_rook_named(char letter, Side s, Square king, bool chess960) {
+    const Square back_rank = s == WHITE ? 0 : 56;
+    const Bitboard rooks = board.side_sets[s] & board.piece_sets[ROOK];
+    const int king_file = file_of(king);
+    Square rook = -1;
+    if (letter == 'K' || letter == 'Q') {
+        const bool long_side = letter == 'Q';
+        for (int f = long_side ? 0 : 7; f != king_file; f += long_side ? 1 : -1) {
+            if (rooks & square_bit[back_rank + f]) {
+                rook = back_rank + f;
+                break;
+            }
+        }
+    } else if (letter >= 'A' && letter <= 'H' && letter - 'A' != king_file) {
+        rook = back_rank + (letter - 'A');
     }
+    if (rook < 0 || !(rooks & square_bit[rook])) return -1;
+    if (!chess960 && (king != back_rank + 4 || (file_of(rook) != 0 && file_of(rook) != 7)))
+        return -1;
+    return rook;
+}
+
+// What castling with the rook of right `index` needs, from where king and rook start.
+void add_castling_rule(CastlingRules& rules, int index, Square king, Square rook) {
+    const bool short_side = rook > king;
+    const Square king_to = castling_king_target(king, rook);
+    const Square rook_to = castling_rook_target(king, rook);
+    const Bitboard own_two = square_bit[king] | square_bit[rook];
+    const Bitboard king_way = between_squares[king][king_to] | square_bit[king_to];
+    const Bitboard rook_way = between_squares[rook][rook_to] | square_bit[rook_to];
+    rules.rook_home[index] = rook;
+    rules.must_be_empty[index] = (king_way | rook_way) & ~own_two;
+    rules.king_path[index] = king_way & ~square_bit[king];
+    rules.keep_mask[rook] &= ~castle_right_of_index(index);
+    // A right in a Chess960 game is known by its rook's square as well, so that two
+    // positions alike but for which rook may castle have different keys. The piece keys
+    // of the kinds that never stand on the board serve: NONE for the king side, the
+    // en-passant marker for the queen side.
+    if (rules.chess960) rules.key ^= piece_key(index & 1, short_side ? NONE : EN_PASSANT, rook);
+}
+
+// Reads the castling field into the board's rights and castling rules. A right is kept
+// only with its king on the back rank and its rook there, one right a side and wing (the
+// first letter that names it); the rest of the field is passed over.
+void set_up_castling(const char* field, bool chess960) {
+    CastlingRules& rules = board.castling;
+    rules.chess960 = chess960;
+    rules.key = 0;
+    for (int i = 0; i < CASTLE_RIGHT_COUNT; i++) {
+        rules.rook_home[i] = -1;
+        rules.must_be_empty[i] = rules.king_path[i] = 0;
+    }
+    for (Square q = 0; q < 64; q++) rules.keep_mask[q] = CASTLE_EP_FIELDS;
+    rules.king_home[WHITE] = chess960 ? board.king_square[WHITE] : KING_HOME_WHITE;
+    rules.king_home[BLACK] = chess960 ? board.king_square[BLACK] : KING_HOME_BLACK;
+    // Standard chess has its rules whichever rights the record gives.
+    if (!chess960)
+        for (int i = 0; i < CASTLE_RIGHT_COUNT; i++) {
+            const Square king = rules.king_home[i & 1];
+            add_castling_rule(rules, i, king, i < 2 ? king + 3 : king - 4);
+        }
+    board.castle_ep_flags = 0;
+    for (const char* c = field; *c; c++) {
+        const Side s = *c >= 'a' ? BLACK : WHITE;
+        const Square king = board.king_square[s];
+        if (king != rules.king_home[s] || rank_of(king) != (s == WHITE ? 0 : 7)) continue;
+        const Square rook =
+            castling_rook_named((char)(s == BLACK ? *c - 32 : *c), s, king, chess960);
+        if (rook < 0) continue;
+        const int index = castle_right_index(s, rook < king);
+        const int right = castle_right_of_index(index);
+        if (board.castle_ep_flags & right) continue;
+        if (chess960) add_castling_rule(rules, index, king, rook);
+        board.castle_ep_flags |= right;
+    }
+    board.position_key ^= rules.key;
+}
+
+// The castling field of the board: KQkq in standard chess. In Chess960, Shredder's form
+// names every right by its rook's file (HAha); X-FEN writes K or Q for a right of the
+// outermost rook on its side and the file only for one with another rook beyond it.
+void write_castling(char* out, FenCastling form) {
+    const CastlingRules& rules = board.castling;
+    static const int order[CASTLE_RIGHT_COUNT] = {
+        castle_right_index(WHITE, false), castle_right_index(WHITE, true),
+        castle_right_index(BLACK, false), castle_right_index(BLACK, true)};
+    int n = 0;
+    for (int index : order) {
+        if (!(board.castle_ep_flags & castle_right_of_index(index))) continue;
+        const Side s = index & 1;
+        const bool long_side = index >= 2;
+        const Square rook = rules.rook_home[index];
+        const Bitboard rooks = board.side_sets[s] & board.piece_sets[ROOK];
+        const Bitboard beyond = long_side ? rank_mask[rook] & (square_bit[rook] - 1)
+                                          : rank_mask[rook] & ~(square_bit[rook] * 2 - 1);
+        const bool by_file =
+            rules.chess960 && (form == FEN_CASTLING_SHREDDER || (rooks & beyond) != 0);
+        char letter = by_file ? (char)('A' + file_of(rook)) : long_side ? 'Q' : 'K';
+        out[n++] = s == BLACK ? (char)(letter + 32) : letter;
+    }
+    if (!n) out[n++] = '-';
+    out[n] = 0;
 }
 
 // An en-passant square stands only just behind an enemy pawn that has made its double
@@ -142,7 +230,9 @@ bool en_passant_possible(Square e) {
 
 }  // namespace
 
-int setup_position(const char* text) {
+int setup_position(const char* text) { return setup_position(text, board.castling.chess960); }
+
+int setup_position(const char* text, bool chess960) {
     // Built on the board itself so the attack queries can judge it; the old position is
     // put back whole when the record is refused.
     static Position previous;
@@ -190,18 +280,7 @@ int setup_position(const char* text) {
         return -1;
     }
 
-    board.castle_ep_flags = 0;
-    for (const char* c = castling; *c; c++) {
-        if (*c == 'K')
-            board.castle_ep_flags |= CASTLE_SHORT_WHITE;
-        else if (*c == 'k')
-            board.castle_ep_flags |= CASTLE_SHORT_BLACK;
-        else if (*c == 'Q')
-            board.castle_ep_flags |= CASTLE_LONG_WHITE;
-        else if (*c == 'q')
-            board.castle_ep_flags |= CASTLE_LONG_BLACK;
-    }
-    drop_impossible_castling();
+    set_up_castling(castling, chess960);
     if (en_passant[0] >= 'a' && en_passant[0] <= 'h' && en_passant[1] >= '1' &&
         en_passant[1] <= '8') {
         const Square e = (en_passant[0] - 'a') + 8 * (en_passant[1] - '1');
@@ -220,7 +299,7 @@ int setup_position(const char* text) {
     return ply;
 }
 
-void position_to_fen(char* out, size_t size) {
+void position_to_fen(char* out, size_t size, FenCastling form) {
     char text[128];
     size_t n = 0;
     for (int rank = 7; rank >= 0; rank--) {
@@ -246,15 +325,9 @@ void position_to_fen(char* out, size_t size) {
     }
     text[n] = 0;
 
-    char rights[5];
-    int r = 0;
+    char rights[CASTLE_RIGHT_COUNT + 1];
+    write_castling(rights, form);
     const int flags = board.castle_ep_flags;
-    if (flags & CASTLE_SHORT_WHITE) rights[r++] = 'K';
-    if (flags & CASTLE_LONG_WHITE) rights[r++] = 'Q';
-    if (flags & CASTLE_SHORT_BLACK) rights[r++] = 'k';
-    if (flags & CASTLE_LONG_BLACK) rights[r++] = 'q';
-    if (!r) rights[r++] = '-';
-    rights[r] = 0;
 
     char ep[3] = "-";
     if (ep_square(flags)) {

@@ -40,6 +40,24 @@ inline void jump_castling_rook(Side s, Square king_to) {
     board.piece_sets[ROOK] ^= rook_squares;
 }
 
+// Castling in a Chess960 game, m written as the king taking its rook: the king goes from
+// its square to the g- or c-file and the rook to the f- or d-file, either of which may be
+// a square one of them leaves, or the square it already stands on. make_move has moved the
+// king's bit from `from` to `to` in the king's and the side's sets, as for any king move;
+// this puts both pieces where castling takes them, and on the same sets again reverses
+// that, so take_back_move calls it too. Returns the king's square.
+inline Square castle_chess960(Side s, Square from, Square rook) {
+    const Square king_to = castling_king_target(from, rook);
+    const Square rook_to = castling_rook_target(from, rook);
+    // The step from `from` to the rook's square, followed by these, leaves the side's set
+    // without the two start squares and with the two end squares, which were empty or
+    // among the start ones; the king's set moves from `from` to king_to.
+    board.side_sets[s] ^= square_bit[king_to] | square_bit[rook_to];
+    board.piece_sets[KING] ^= square_bit[rook] ^ square_bit[king_to];
+    board.piece_sets[ROOK] ^= square_bit[rook] ^ square_bit[rook_to];
+    return king_to;
+}
+
 // The position key and castle_ep_flags that side s playing m would most likely leave,
 // worked out without playing it: exact for a step or a capture (en passant included) that
 // neither makes an en-passant square nor touches a castling right; a promotion, castling
@@ -105,7 +123,7 @@ inline __attribute__((always_inline)) void make_move(Side s, Move m) {
             board.piece_sets[c] ^= to_bit;
             board.side_sets[s ^ 1] ^= to_bit;
             board.position_key ^= piece_key(s ^ 1, c, to);
-            if (c == ROOK && flags) flags &= castle_keep_mask[to];
+            if (c == ROOK && flags) flags &= board.castling.keep_mask[to];
         } else {
             const Bitboard taken_bit = square_bit[captured_square(from, to, c)];
             board.piece_sets[PAWN] ^= taken_bit;
@@ -133,13 +151,19 @@ inline __attribute__((always_inline)) void make_move(Side s, Move m) {
     } else if (k == KING) {
         board.king_square[s] = to;
         flags &= ~castle_rights_of(s);
-        if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
+        if (is_chess960_castling(m)) {
+            const Square king_to = castle_chess960(s, from, to);
+            board.king_square[s] = king_to;
+            board.position_key ^= piece_key(s, KING, to) ^ piece_key(s, KING, king_to) ^
+                                  piece_key(s, ROOK, to) ^
+                                  piece_key(s, ROOK, castling_rook_to(king_to));
+        } else if (((from ^ to) & 3) == 2) {  // two files: castling, the rook jumps over
             jump_castling_rook(s, to);
             board.position_key ^= piece_key(s, ROOK, castling_rook_from(to)) ^
                                   piece_key(s, ROOK, castling_rook_to(to));
         }
     } else if (k == ROOK && flags) {
-        flags &= castle_keep_mask[from];
+        flags &= board.castling.keep_mask[from];
     }
     board.castle_ep_flags = flags;
     require_board_ok("make_move");
@@ -170,7 +194,9 @@ inline void take_back_move(Side s, Move m, const MoveUndo& undo) {
         }
     } else if (k == KING) {
         board.king_square[s] = from;
-        if (((from ^ to) & 3) == 2) {
+        if (is_chess960_castling(m)) {
+            castle_chess960(s, from, to);
+        } else if (((from ^ to) & 3) == 2) {
             jump_castling_rook(s, to);
         }
     }

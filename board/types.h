@@ -56,6 +56,13 @@ constexpr PieceKind move_captured(Move m) { return (m >> 19) & 7; }
 // Bits 0-11: the from-to pair that indexes the history counters.
 constexpr int move_from_to(Move m) { return m & 4095; }
 
+// Castling in a Chess960 game is written as the king taking its own rook (from the king's
+// square to the rook's), which stays unambiguous when the king does not move or moves a
+// single file, and is marked by KING in the promotion field, which no pawn move uses.
+// Standard chess writes castling as the king's two-file step, unmarked.
+constexpr PieceKind CASTLING_MARK = KING;
+constexpr bool is_chess960_castling(Move m) { return move_promotion(m) == CASTLING_MARK; }
+
 // The parts of a move from which registration composes the whole code.
 constexpr Move move_base(Square from, PieceKind piece, Side side) {
     return from | (piece << 15) | (side << 18);
@@ -78,10 +85,29 @@ constexpr int CASTLE_EP_FIELDS = CASTLE_RIGHTS | EP_SQUARE_MASK;
 constexpr int castle_short_right(Side s) { return CASTLE_SHORT_WHITE << s; }
 constexpr int castle_long_right(Side s) { return CASTLE_LONG_WHITE << s; }
 constexpr int castle_rights_of(Side s) { return castle_short_right(s) | castle_long_right(s); }
-// The king's square while it may still castle; the rooks stand three files to its right
-// (king side) and four to its left (queen side).
+// The king's square while it may still castle in standard chess; the rooks stand three
+// files to its right (king side) and four to its left (queen side).
 constexpr Square KING_HOME_WHITE = 4;
 constexpr Square KING_HOME_BLACK = 60;
+// The four rights by index, the order of their bits: white's and black's king-side
+// rights, then white's and black's queen-side ones.
+constexpr int CASTLE_RIGHT_COUNT = 4;
+constexpr int castle_right_index(Side s, bool long_side) { return s + (long_side ? 2 : 0); }
+constexpr int castle_right_of_index(int index) { return CASTLE_SHORT_WHITE << index; }
+// Wherever king and rook start, castling ends with them on the usual squares: the king
+// on the g-file and the rook on the f-file (king side), or c and d (queen side).
+constexpr int CASTLE_KING_FILE_SHORT = 6;
+constexpr int CASTLE_ROOK_FILE_SHORT = 5;
+constexpr int CASTLE_KING_FILE_LONG = 2;
+constexpr int CASTLE_ROOK_FILE_LONG = 3;
+// Where king and rook land castling with the rook on `rook` (on the king's back rank,
+// the side it stands on naming the wing).
+constexpr Square castling_king_target(Square king, Square rook) {
+    return (king & 56) | (rook > king ? CASTLE_KING_FILE_SHORT : CASTLE_KING_FILE_LONG);
+}
+constexpr Square castling_rook_target(Square king, Square rook) {
+    return (king & 56) | (rook > king ? CASTLE_ROOK_FILE_SHORT : CASTLE_ROOK_FILE_LONG);
+}
 constexpr Square ep_square(int flags) { return flags & EP_SQUARE_MASK; }
 
 // game_counter: the ply in bits 0-10, the fifty-move clock above. Playing a move adds
@@ -105,6 +131,23 @@ constexpr int KEY_HISTORY_SIZE = 2048;
 // game refuses further moves.
 constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - MAX_PLY - 1;
 
+// How a game castles, fixed when its position is set up: where each right's rook and
+// each side's king start, what castling needs on the way, and whether the game is
+// Chess960 (castling written as the king taking its rook). Standard chess has the kings
+// on the e-file and the rooks in the corners.
+struct CastlingRules {
+    bool chess960;
+    Square king_home[2];                         // by Side
+    Square rook_home[CASTLE_RIGHT_COUNT];        // by right index; -1 for a right never held
+    Bitboard must_be_empty[CASTLE_RIGHT_COUNT];  // squares king and rook cross or reach,
+                                                 // their own two left out
+    Bitboard king_path[CASTLE_RIGHT_COUNT];      // squares the king crosses or reaches, none
+                                                 // of which may be attacked
+    int32_t keep_mask[64];  // the castle_ep_flags bits that survive a rook leaving or being
+                            // taken on the square
+    uint64_t key;           // the rook homes' keys, folded into position_key; 0 in standard chess
+};
+
 // The one board state. The game and the search both work on this single instance; the
 // search plays its moves on it and takes them back, so it is left as it was found.
 struct Position {
@@ -116,7 +159,8 @@ struct Position {
     int32_t game_counter;
     int32_t first_move_number;  // the full-move number of ply 0 and 1, from the set-up record
     int32_t material_balance;   // white's piece_value sum minus black's
-    uint64_t position_key;      // XOR of the piece keys of all pieces on the board
+    uint64_t position_key;      // XOR of the piece keys of all pieces on the board and castling.key
+    CastlingRules castling;
     uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
 };
 

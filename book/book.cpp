@@ -169,7 +169,7 @@ int replay_book_move(const char* word, Side side, Move* slot) {
 // word carrying white's move ("12.Nf3") and a word with black's move, up to the word "*".
 // Returns the number of slots used.
 int read_move_line(const char* line, int game) {
-    setup_position(INITIAL_FEN);
+    setup_position(INITIAL_FEN, false);
     book_active = 0;
     Move* slots = book_moves[game];
     size_t length = strlen(line);
@@ -314,7 +314,7 @@ void load_book() {
         if (book_end != BOOK_READ_WHOLE) book_end_path = book_source;
         fclose(file);
     }
-    setup_position(INITIAL_FEN);
+    setup_position(INITIAL_FEN, false);
     book_active = book_game_count[WHITE] > 0 || book_game_count[BLACK] > 0;
     memcpy(loaded_game_side, book_game_side, sizeof loaded_game_side);
     memcpy(loaded_game_count, book_game_count, sizeof loaded_game_count);
@@ -326,7 +326,9 @@ void book_off() { book_active = 0; }
 void rewind_book() {
     memcpy(book_game_side, loaded_game_side, sizeof book_game_side);
     memcpy(book_game_count, loaded_game_count, sizeof book_game_count);
-    book_active = loaded_active;
+    // The games are standard chess: a Chess960 game never follows them, not even from the
+    // standard array, whose castling is another move there.
+    book_active = loaded_active && !board.castling.chess960;
 }
 
 int book_moves_here(Move* moves, int* games, int max) {

@@ -7,7 +7,7 @@
 #include "board/attacks.h"
 #include "board/tables.h"
 
-int tuned_eval_enabled = 1;
+bool tuned_eval_enabled = true;
 
 namespace {
 

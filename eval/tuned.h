@@ -107,10 +107,11 @@ struct TunedTrace {
     int scale;
 };
 
-// Selects the tuned evaluation for the searches that offer it (the selective style); 1,
-// the default, since it beat the described evaluation by about 200 Elo in that style.
-// Set by the front end's Eval option, read by the selective search.
-extern int tuned_eval_enabled;
+// Selects the tuned evaluation for the searches that offer it (the selective style); on
+// by default, since it beat the described evaluation by about 200 Elo in that style.
+// The one record of the choice: the front end's Eval option sets it and reads it back,
+// the selective search reads it.
+extern bool tuned_eval_enabled;
 
 // The full static score of the board, material included, in centipawns from the view of
 // `side`, the side to move in the position scored (the tempo goes to it; a search passes

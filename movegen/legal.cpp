@@ -5,16 +5,49 @@
 #include "movegen/legal.h"
 
 #include "board/attacks.h"
+#include "board/make_move.h"
 #include "movegen/evasions.h"
 #include "movegen/pins.h"
 
 namespace {
+
+// Castling in a Chess960 game for the rook just listed, when it is the rook of one of the
+// side's rights: every square king and rook cross or reach is empty but for the two of
+// them, and none that the king crosses or reaches is attacked. Those squares are judged
+// with king and rook lifted off the back rank as well, so that the rook cannot hide the
+// king's landing square from an enemy rook or queen beyond it, even when the king stands
+// there already (a pinned castling rook always leaves that square attacked). The king
+// stands out of check here.
+inline void add_chess960_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
+    const CastlingRules& rules = board.castling;
+    const Square king = board.king_square[side];
+    const Bitboard lifted = occ ^ square_bit[king] ^ square_bit[rook];
+    const Bitboard rank_movers = board.side_sets[side ^ 1] &
+                                 (board.piece_sets[ROOK] | board.piece_sets[QUEEN]) &
+                                 rank_mask[king];
+    for (int index = side; index < CASTLE_RIGHT_COUNT; index += 2) {
+        if (!(rights & castle_right_of_index(index)) || rules.rook_home[index] != rook) continue;
+        if (occ & rules.must_be_empty[index]) continue;
+        bool safe = true;
+        const Bitboard landing = square_bit[castling_king_target(king, rook)];
+        for (Bitboard path = rules.king_path[index] | landing; path && safe;) {
+            const Square q = pop_lowest_square(path);
+            safe = !square_attacked(q, side) && !(rank_attacks(q, lifted) & rank_movers);
+        }
+        if (safe)
+            *out++ = with_promotion(with_to(move_base(king, KING, side), rook), CASTLING_MARK);
+    }
+}
 
 // Castling for the rook just listed: the king's path must be empty (the rook's rank
 // attacks reaching the square next to the king prove it) and the two squares the king
 // crosses and lands on unattacked. The king's own square needs no test: a side in check
 // never comes here. The knight's square on the long side may be attacked, only empty.
 inline void add_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
+    if (board.castling.chess960) {
+        add_chess960_castling(out, side, rook, occ, rights);
+        return;
+    }
     const Square home = side == WHITE ? KING_HOME_WHITE : KING_HOME_BLACK;
     const Square short_corner = home + 3, long_corner = home - 4;
     if ((rights & castle_short_right(side)) && rook == short_corner) {
@@ -32,6 +65,29 @@ inline void add_castling(Move*& out, Side side, Square rook, Bitboard occ, int r
 }
 
 }  // namespace
+
+bool castling_move_legal(Side side, Move m) {
+    const Square king = board.king_square[side];
+    if (move_piece(m) != KING || move_side(m) != side || move_from(m) != king ||
+        move_captured(m) != NONE)
+        return false;
+    const bool chess960 = board.castling.chess960;
+    if (is_chess960_castling(m) != chess960) return false;
+    const Square to = move_to(m);
+    if (!chess960 && (rank_of(to) != rank_of(king) || (file_of(to) != 2 && file_of(to) != 6)))
+        return false;
+    // The rook that castling moves: Chess960's move names it, the standard one lands the
+    // king beside its corner. Then the castling the generator lists for that rook.
+    const Square rook = chess960 ? to : castling_rook_from(to);
+    if (!(board.side_sets[side] & board.piece_sets[ROOK] & square_bit[rook])) return false;
+    Move listed[2];
+    Move* out = listed;
+    const int rights = board.castle_ep_flags & castle_rights_of(side);
+    if (rights) add_castling(out, side, rook, occupancy_of(board), rights);
+    for (const Move* l = listed; l < out; l++)
+        if (*l == m) return true;
+    return false;
+}
 
 int gen_legal_moves(int ply, Bitboard checkers, Side side) {
     Move* list = ply_moves[ply];

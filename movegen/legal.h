@@ -8,3 +8,10 @@
 // pinned pawns, knights, rooks each followed by the castling it enables, bishops, queens,
 // pinned sliders.
 int gen_legal_moves(int ply, Bitboard checkers, Side side);
+
+// Whether the castling move m (the two-file king step of standard chess, or Chess960's
+// king taking its rook) is legal for side in the position as it stands, by the rules the
+// generator applies: for a move that comes from elsewhere (a table move), not from a list
+// of this position. The side must not be in check (castling never answers one); any
+// other move is reported illegal.
+bool castling_move_legal(Side side, Move m);

@@ -21,6 +21,21 @@ constexpr Square CASTLE_HOME_BLACK = 60;
 bool is_file_char(char c) { return c >= 'a' && c <= 'h'; }
 bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
 
+// The side a Chess960 castling move castles to: the rook it takes stands beyond the king
+// on that side.
+bool castles_long(Move m) { return move_to(m) < move_from(m); }
+
+// The Chess960 castling move of side s to the long side or not among the legal moves of
+// ply 0, or NO_MOVE.
+Move find_chess960_castling(Side s, bool long_side) {
+    gen_legal_moves(0, king_checkers(board.king_square[s], s), s);
+    for (int i = 0; i < ply_move_count[0]; i++) {
+        const Move m = ply_moves[0][i];
+        if (is_chess960_castling(m) && castles_long(m) == long_side) return m;
+    }
+    return NO_MOVE;
+}
+
 // Every character test below looks at one character and only steps past it when it
 // matched something other than the terminator, so the walk never leaves the string.
 
@@ -50,6 +65,12 @@ int move_from_text(char* text, Side s, Move* out) {
     // The buffer held at least "O-O" and its terminator, room enough for "Kg1". Only the
     // king on its home square castles: a king on d7 stepping to c8 is no O-O-O.
     bool castling = false;
+    // In a Chess960 game castling is the move that lands the king on the g- or c-file,
+    // wherever it starts; the text stays as it came.
+    if (board.castling.chess960 && std::strncmp(text, "O-O", 3) == 0) {
+        *out = find_chess960_castling(s, std::strncmp(text, "O-O-O", 5) == 0);
+        return *out == NO_MOVE ? MOVE_TEXT_ILLEGAL : 0;
+    }
     if (std::strncmp(text, "O-O-O", 5) == 0) {
         std::strcpy(text, s == WHITE ? "Kc1" : "Kc8");
         castling = true;
@@ -112,8 +133,17 @@ int move_from_text(char* text, Side s, Move* out) {
         if (promotion != 0 && move_promotion(m) != promotion) continue;
         if (castling && move_from(m) != (s == WHITE ? CASTLE_HOME_WHITE : CASTLE_HOME_BLACK))
             continue;
+        // Chess960 castling is the king taking its own rook: only coordinates name it
+        // that way; "Kf1" never means castling with the rook on f1.
+        if (is_chess960_castling(m) && origin < 0) continue;
         *out = m;
     }
+    // Coordinates of the king's move to its castling square ("e1g1", as some interfaces
+    // write castling in Chess960 too) mean castling when no other move goes there.
+    if (*out == NO_MOVE && board.castling.chess960 && origin == king &&
+        rank_of(target) == rank_of(king) &&
+        (file_of(target) == CASTLE_KING_FILE_SHORT || file_of(target) == CASTLE_KING_FILE_LONG))
+        *out = find_chess960_castling(s, file_of(target) == CASTLE_KING_FILE_LONG);
     return *out == NO_MOVE ? MOVE_TEXT_ILLEGAL : 0;
 }
 
@@ -125,11 +155,16 @@ void move_to_text(Move m, char* out) {
     out[n++] = (char)('1' + rank_of(from));
     out[n++] = (char)('a' + file_of(to));
     out[n++] = (char)('1' + rank_of(to));
-    if (move_promotion(m) != 0) out[n++] = (char)(piece_letters[move_promotion(m)] + 32);
+    if (move_promotion(m) != 0 && !is_chess960_castling(m))
+        out[n++] = (char)(piece_letters[move_promotion(m)] + 32);
     out[n] = 0;
 }
 
 void print_move(Move m) {
+    if (is_chess960_castling(m)) {
+        std::fputs(castles_long(m) ? "O-O-O" : "O-O", stdout);
+        return;
+    }
     Square from = move_from(m);
     Square to = move_to(m);
     std::printf("%c%c%c%c", 'a' + file_of(from), '1' + rank_of(from), 'a' + file_of(to),

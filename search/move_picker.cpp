@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/tables.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
@@ -98,6 +99,13 @@ void update_quiet(Side side, Move m, int16_t (*previous_row)[64], int16_t (*earl
 
 inline bool is_quiet(Move m) { return move_captured(m) == NONE && move_promotion(m) == NONE; }
 
+// Whether the quiet move m may still be handed out: all may until the search prunes the
+// rest, and a check always may, since a pruning rule that skips quiet moves never judges
+// a check by the static score (a quiet check may mate).
+inline bool quiet_wanted(const MovePicker& p, Move m) {
+    return !p.skip_quiets || special_move(m) || plain_move_gives_check(p.side, m);
+}
+
 // Puts the captures and promotions ahead of the quiet moves and returns where the quiet
 // ones begin; the capture keys are filled on the way.
 int partition_captures(MovePicker& p) {
@@ -132,6 +140,7 @@ Move take_best(MovePicker& p, int end) {
 // it out of their range so the quiet stage does not hand it out again.
 bool take_quiet(MovePicker& p, Move m) {
     if (m == NO_MOVE || m == p.table_move) return false;
+    if (!quiet_wanted(p, m)) return false;
     for (int j = p.quiet_begin; j < p.count; j++) {
         if (p.list[j] != m) continue;
         p.list[j] = p.list[p.quiet_begin];
@@ -165,6 +174,7 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
     p.next = 0;
     p.quiet_begin = 0;
     p.stage = table_move != NO_MOVE ? STAGE_TABLE_MOVE : STAGE_GENERATE;
+    p.move_stage = p.stage;
     p.bad_count = 0;
     p.table_move = table_move;
     p.killers[0] = memory.killer_moves[ply][0];
@@ -182,6 +192,7 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
 
 Move next_move(MovePicker& p) {
     for (;;) {
+        p.move_stage = p.stage;
         switch (p.stage) {
             case STAGE_TABLE_MOVE:
                 p.stage = STAGE_GENERATE;
@@ -214,15 +225,15 @@ Move next_move(MovePicker& p) {
                 break;
             case STAGE_KILLER_FIRST:
                 p.stage = STAGE_KILLER_SECOND;
-                if (!p.skip_quiets && take_quiet(p, p.killers[0])) return p.killers[0];
+                if (take_quiet(p, p.killers[0])) return p.killers[0];
                 break;
             case STAGE_KILLER_SECOND:
                 p.stage = STAGE_COUNTER_MOVE;
-                if (!p.skip_quiets && take_quiet(p, p.killers[1])) return p.killers[1];
+                if (take_quiet(p, p.killers[1])) return p.killers[1];
                 break;
             case STAGE_COUNTER_MOVE:
                 p.stage = STAGE_SCORE_QUIETS;
-                if (!p.skip_quiets && p.counter != p.killers[0] && p.counter != p.killers[1] &&
+                if (p.counter != p.killers[0] && p.counter != p.killers[1] &&
                     take_quiet(p, p.counter))
                     return p.counter;
                 break;
@@ -233,9 +244,9 @@ Move next_move(MovePicker& p) {
                 p.stage = STAGE_QUIETS;
                 break;
             case STAGE_QUIETS:
-                while (!p.skip_quiets && p.next < p.count) {
+                while (p.next < p.count) {
                     const Move m = take_best(p, p.count);
-                    if (m != p.table_move) return m;
+                    if (m != p.table_move && quiet_wanted(p, m)) return m;
                 }
                 p.next = 0;
                 p.stage = STAGE_BAD_CAPTURES;

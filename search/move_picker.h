@@ -27,7 +27,8 @@ struct MovePicker {
     int count;        // legal moves generated (after the root filter)
     int next;         // next position to look at in the current stage
     int quiet_begin;  // captures and promotions before it, quiet moves from it on
-    int stage;        // the stage of the move handed out last
+    int stage;        // the stage next_move runs next
+    int move_stage;   // the stage the move handed out last came from
     int bad_count;    // captures found to lose material, held back to the end
     Move table_move;
     Move killers[2];
@@ -37,7 +38,9 @@ struct MovePicker {
     Bitboard checkers;
     int ply;
     Side side;
-    bool skip_quiets;  // set by the search when the remaining quiet moves are pruned
+    // Set by the search when the remaining quiet moves that give no check are pruned: the
+    // picker hands out only the quiet checks (and castling) from then on.
+    bool skip_quiets;
 };
 
 // Starts the picker of a node of side at ply; the table move (already checked to fit the
@@ -47,7 +50,8 @@ struct MovePicker {
 void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move table_move,
                   Move previous_move, Move earlier_move);
 
-// The next move, or NO_MOVE when all are out. p.stage tells which stage it came from.
+// The next move, or NO_MOVE when all are out. p.move_stage tells which stage it came
+// from (p.stage may already have moved on).
 // Generating the legal moves sets p.count; a node with none gets NO_MOVE at once and
 // p.count == 0.
 Move next_move(MovePicker& p);

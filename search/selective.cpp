@@ -99,13 +99,26 @@ constexpr int64_t CHANGED_PERCENT = 160;
 constexpr int SCORE_DROP_MARGIN = 30;
 constexpr int64_t DROP_PERCENT = 150;
 
-// Per ply: the static score (for "improving"), the move played from that ply, the move
-// a singular search leaves out there (NO_MOVE outside one) and the double extensions on
-// the line down to it.
+// Per ply: the static score (for "improving"), the move played from that ply (NO_MOVE
+// for a pass), the move a singular search leaves out there (NO_MOVE outside one) and the
+// double extensions on the line down to it.
 int static_scores[MAX_PLY];
 Move played_moves[MAX_PLY];
 Move excluded_moves[MAX_PLY];
 int double_extensions[MAX_PLY];
+// Per ply: the oldest game ply a repetition may be looked for at. A pass leaves the
+// fifty-move count running, but the positions before it were reached with the other
+// side to move and a line through a pass is no game: no scan goes back past one.
+int scan_floors[MAX_PLY];
+// The game ply of the root: a repetition inside the tree is a draw at once, one of a
+// position from before the root only when it is the second.
+int root_game_ply;
+// Whether the root position's entry may be written: only by the first line, so that a
+// further line (the best of the moves the lines before it left) does not put its move
+// where the next iteration looks for the best one, neither at the root nor where the
+// root position comes round again in the tree.
+bool root_stores = true;
+uint64_t root_key;
 
 // The reductions by depth and move number.
 constexpr int LMR_ROWS = 64;
@@ -291,6 +304,18 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
 
 int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int beta,
                 bool null_allowed) {
+    const uint64_t key = history_key(side);
+    const int32_t counter = board.game_counter;
+    if (ply > 0) {
+        scan_floors[ply] =
+            played_moves[ply - 1] == NO_MOVE ? game_ply(counter) : scan_floors[ply - 1];
+        // Before the capture search too: a repetition or the fiftieth move at a leaf is
+        // as much a draw as one nearer the root.
+        if (drawn_by_rules(key, counter, scan_floors[ply], root_game_ply)) {
+            search.pv_length[ply] = ply;
+            return drawn_score(side, ply, checkers, counter);
+        }
+    }
     if (depth <= 0) return capture_search(side, ply, checkers, alpha, beta);
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
@@ -299,12 +324,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
 
     const bool pv = beta - alpha > 1;
-    const uint64_t key = history_key(side);
-    const int32_t counter = board.game_counter;
     if (ply > 0) {
-        if (drawn_in_tree(key, counter)) {
-            return drawn_score(side, ply, checkers, counter);
-        }
         // No line from here can mate sooner than a mate already found nearer the root.
         if (alpha < ply - MATE_SCORE) alpha = ply - MATE_SCORE;
         if (beta > MATE_SCORE - ply - 1) beta = MATE_SCORE - ply - 1;
@@ -343,7 +363,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         if (search.abort_search) return 0;
         if (settled != NO_SCORE) return settled;
     }
-    if (table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
+    // Not at the root: an iteration is searched to the depth it reports, and a further
+    // line's best move is kept out of it by the filter, not missing from the table.
+    if (ply > 0 && table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
 
     const Move previous = ply > 0 ? played_moves[ply - 1] : NO_MOVE;
     const Move earlier = ply > 1 ? played_moves[ply - 2] : NO_MOVE;
@@ -366,7 +388,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     for (Move move; (move = next_move(picker)) != NO_MOVE;) {
         if (move == excluded) continue;
         const bool quiet = is_quiet(move);
-        const int stage = picker.stage;
+        const int stage = picker.move_stage;
         // Near the leaves, once a move has saved the node from being mated, the moves that
         // cannot matter are left out.
         if (ply > 0 && !checkers && searched > 0 && best > -MATE_BOUND && alpha < MATE_BOUND) {
@@ -459,7 +481,8 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (searched == 0 && picker.count == 0) return checkers ? ply - MATE_SCORE : 0;
     if (excluded != NO_MOVE) return best;
     const int bound = best >= beta ? BOUND_LOWER : best > alpha0 ? BOUND_EXACT : BOUND_UPPER;
-    store_selective_table(key, ply, best_move, best, raw_static, depth, bound);
+    if (root_stores || key != root_key)
+        store_selective_table(key, ply, best_move, best, raw_static, depth, bound);
     // A quiet node's score tells how far its static score erred, when its bound points
     // the way of the error.
     if (!checkers && (best_move == NO_MOVE || is_quiet(best_move)) &&
@@ -495,7 +518,10 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
         age_selective_table();
         iterations = IterationHistory{NO_MOVE, 0, 0, 0};
     }
+    root_stores = true;
     const int score = selective_line(side, depth, checkers, previous_score);
+    // The lines after it, up to the next iteration, leave the root's entry alone.
+    root_stores = false;
     note_iteration(depth, score);
     return score;
 }
@@ -508,6 +534,9 @@ int selective_line(Side side, int depth, Bitboard checkers, int previous_score) 
         beta = previous_score + delta;
     }
     int score;
+    root_game_ply = game_ply(board.game_counter);
+    root_key = history_key(side);
+    scan_floors[0] = 0;
     for (;;) {
         search.root_moves_started = 0;
         score = node_search(side, depth, checkers, 0, alpha, beta, false);

@@ -35,27 +35,41 @@ inline bool root_allows(Move move) {
     return false;
 }
 
-// A draw by the fifty-move rule, a repetition since the last irreversible move, or bare
-// minor pieces just reached by a capture. Only the reversible plies can repeat, and a
-// single earlier occurrence is enough: the side that could avoid it will not play on.
-inline bool drawn_in_tree(uint64_t key, int32_t counter) {
+// A draw by the fifty-move rule, a repetition, or bare minor pieces just reached by a
+// capture. Only the reversible plies since scan_floor (a game ply) can repeat. An
+// earlier occurrence at a game ply after root_ply (inside the tree) is enough on its own;
+// one at or before it counts half, so two of those make the draw: a position met once
+// before the search began may still be played for a win, but a third time ends the game.
+// A root_ply below every ply makes each earlier occurrence enough.
+inline bool drawn_by_rules(uint64_t key, int32_t counter, int scan_floor, int root_ply) {
     const int game_ply_now = game_ply(counter);
     const int clock = fifty_clock(counter);
     if (clock >= 4) {
         if (clock >= FIFTY_MOVE_PLIES) return true;
         // A position set up with a clock beyond its own history has no keys further back.
         int oldest = game_ply_now - clock;
+        if (oldest < scan_floor) oldest = scan_floor;
         if (oldest < 0) oldest = 0;
         // The side to move alternates with the ply, and the key holds the side, so only
         // every second ply back can hold the same position.
-        for (int i = game_ply_now - 2; i >= oldest; i -= 2)
-            if (board.key_history[i] == key) return true;
+        int halves = 0;
+        for (int i = game_ply_now - 2; i >= oldest; i -= 2) {
+            if (board.key_history[i] != key) continue;
+            halves += i > root_ply ? 2 : 1;
+            if (halves >= 2) return true;
+        }
         return false;
     }
     // The material only changes by a capture, so a dead draw is looked for only just
     // after one.
     if (board.piece_sets[PAWN] | board.piece_sets[ROOK] | board.piece_sets[QUEEN]) return false;
     return count_bits(board.side_sets[WHITE]) <= 2 && count_bits(board.side_sets[BLACK]) <= 2;
+}
+
+// The classic style's rule: a single earlier occurrence since the last irreversible move
+// is enough, before the root or after it: the side that could avoid it will not play on.
+inline bool drawn_in_tree(uint64_t key, int32_t counter) {
+    return drawn_by_rules(key, counter, 0, -1);
 }
 
 // The score of a position drawn in the tree (drawn_in_tree said so) for side at ply,

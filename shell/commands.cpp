@@ -106,6 +106,8 @@ using CommandHandler = LineResult (*)(char* arg);
 constexpr const char* V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 memory=1 "
     "exclude=1 nps=1 myname=\"%s\"\n";
+// The variants the engine plays: standard chess and Chess960.
+constexpr const char* VARIANTS_FEATURE = "feature variants=\"normal,fischerandom\"\n";
 
 // One option of the table in xboard's feature form.
 void print_feature_option(const EngineOption& o) {
@@ -134,6 +136,7 @@ LineResult on_protover(char* arg) {
     if (sscanf(arg, "%d", &version) == 1 && version >= 2) {
         protocol_version = version;
         printf(V2_FEATURES, ENGINE_NAME);
+        fputs(VARIANTS_FEATURE, stdout);
         for (int i = 0; i < engine_option_count; i++)
             if (engine_options[i].xboard) print_feature_option(engine_options[i]);
         printf("feature done=1\n");
@@ -298,6 +301,8 @@ void report_book_word_xboard(const char* word, bool illegal) {
 // reading stopped early, is told on standard error.
 void new_game() {
     report_book_word = report_book_word_xboard;
+    // A new game is standard chess until the interface names a variant after it.
+    settings.chess960 = false;
     char message[LINE_BUFFER];
     start_tables_for_new_game(message, sizeof message);
     if (message[0]) printf("# %s\n", message);
@@ -314,6 +319,22 @@ void new_game() {
 }
 LineResult on_new(char*) {
     new_game();
+    return LINE_DONE;
+}
+// Sent after "new" for a game of another variant: the game starts again from the
+// standard array in that variant (a Chess960 start position then comes by setboard).
+LineResult on_variant(char* arg) {
+    const size_t n = strcspn(arg, " \t\r\n");
+    if (n == 12 && strncmp(arg, "fischerandom", n) == 0) {
+        settings.chess960 = true;
+    } else if (n == 6 && strncmp(arg, "normal", n) == 0) {
+        settings.chess960 = false;
+    } else {
+        printf("Error (unsupported variant): variant %.*s\n", (int)n, arg);
+        return LINE_DONE;
+    }
+    start_new_game();
+    position_refused = 0;
     return LINE_DONE;
 }
 // The engine's position is not the interface's any more: force mode, and no move or
@@ -463,9 +484,9 @@ LineResult on_ignored(char*) { return LINE_DONE; }
 
 // How a line is taken while a search runs: STOPS ends the search and the line is carried
 // out afterwards; ANSWERED is carried out at once and the search goes on. KEEPS_ANALYSIS
-// is answered at once in an analysis, which it does not change (the thinking output, the
-// game's depth limit, clock and pondering apply to game moves only), and stops any other
-// search, whose move it may change.
+// is answered at once in an analysis, which it does not change (the game's depth limit,
+// clock and pondering apply to game moves only), and stops any other search, whose move
+// it may change.
 constexpr int STOPS = 0;
 constexpr int ANSWERED = 1;
 constexpr int KEEPS_ANALYSIS = 2;
@@ -487,13 +508,14 @@ const Command kCommands[] = {
     {"go", 2, 0, on_go, STOPS},
     {"new", 3, 0, on_new, STOPS},
     {"setboard", 8, 9, on_setboard, STOPS},
+    {"variant", 7, 8, on_variant, STOPS},
     {"sd", 2, 3, on_sd, KEEPS_ANALYSIS},
     {"time", 4, 5, on_time, ANSWERED},
     {"level", 4, 6, on_level, KEEPS_ANALYSIS},
     {"hard", 4, 0, on_hard, KEEPS_ANALYSIS},
     {"easy", 4, 0, on_easy, KEEPS_ANALYSIS},
-    {"post", 4, 0, on_post, KEEPS_ANALYSIS},
-    {"nopost", 6, 0, on_nopost, KEEPS_ANALYSIS},
+    {"post", 4, 0, on_post, ANSWERED},
+    {"nopost", 6, 0, on_nopost, ANSWERED},
     {"result", 6, 0, on_result, STOPS},
     {"undo", 4, 0, on_undo, STOPS},
     {"otim", 4, 0, on_ignored, ANSWERED},

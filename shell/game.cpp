@@ -28,11 +28,17 @@ int commit_silently(Move move) {
 
 void start_new_game() {
     load_book();
+    // The standard array as a Chess960 position, whose castling the book's games
+    // (standard chess) do not know.
+    if (settings.chess960) {
+        setup_position(INITIAL_FEN, true);
+        book_off();
+    }
     start_game_record(nullptr);
 }
 
 int set_up_game(const char* fen) {
-    int ply = setup_position(fen);
+    int ply = setup_position(fen, settings.chess960);
     if (ply < 0) return ply;
     book_off();
     start_game_record(fen);

@@ -91,6 +91,12 @@ OptionResult set_show_wdl(const char* value, char* message, size_t size) {
     return set_check("UCI_ShowWDL", &settings.show_wdl, value, message, size);
 }
 
+// Takes effect with the next position the interface gives, as UCI interfaces send it
+// before their position commands.
+OptionResult set_chess960(const char* value, char* message, size_t size) {
+    return set_check("UCI_Chess960", &settings.chess960, value, message, size);
+}
+
 OptionResult set_elo(const char* value, char* message, size_t size) {
     return set_spin(*find_option("UCI_Elo"), &settings.elo, value, message, size);
 }
@@ -122,9 +128,8 @@ OptionResult set_eval(const char* value, char* message, size_t size) {
     for (int i = 0; kEvalNames[i]; i++) {
         if (!same_text(value, kEvalNames[i])) continue;
         const bool tuned = i == 1;
-        if (tuned != settings.tuned_eval) clear_style_state();
-        settings.tuned_eval = tuned;
-        tuned_eval_enabled = tuned ? 1 : 0;
+        if (tuned != tuned_eval_enabled) clear_style_state();
+        tuned_eval_enabled = tuned;
         return OPTION_SET;
     }
     snprintf(message, size, "Eval takes described or tuned, not \"%s\"", value);
@@ -151,26 +156,51 @@ OptionResult set_style(const char* value, char* message, size_t size) {
     return OPTION_REFUSED;
 }
 
-// The style and evaluation chosen before the strength limit took its own, to go back to.
-SearchStyle style_before_limit = STYLE_CLASSIC;
-bool tuned_eval_before_limit = true;
+// What turning the strength limit on changed, to be given back when it is turned off:
+// the style before it, and the tuned evaluation when that was on, each only while it
+// still stands as the limit set it. A choice the user made while the limit was on is the
+// user's, and stays.
+struct LimitChanges {
+    bool style_changed;
+    SearchStyle style_before;
+    bool eval_changed;  // the limit turned the tuned evaluation off
+};
+LimitChanges limit_changes;
+
+// The options as the interface sets them: a choice of its own ends the limit's claim.
+OptionResult set_style_option(const char* value, char* message, size_t size) {
+    const OptionResult result = set_style(value, message, size);
+    if (result == OPTION_SET) limit_changes.style_changed = false;
+    return result;
+}
+
+OptionResult set_eval_option(const char* value, char* message, size_t size) {
+    const OptionResult result = set_eval(value, message, size);
+    if (result == OPTION_SET) limit_changes.eval_changed = false;
+    return result;
+}
 
 // The levels were measured in the selective style, the stronger one, so that they reach
 // high, with the described evaluation: the limit plays with both, and turning the limit
-// off gives back the style and evaluation before.
+// off gives back what it changed.
 OptionResult set_limit_strength(const char* value, char* message, size_t size) {
     bool on;
     if (set_check("UCI_LimitStrength", &on, value, message, size) != OPTION_SET)
         return OPTION_REFUSED;
     if (on == settings.limit_strength) return OPTION_SET;
-    const SearchStyle before = settings.style;
-    const bool tuned_before = settings.tuned_eval;
-    const SearchStyle style = on ? STRENGTH_STYLE : style_before_limit;
-    if (set_style(kStyleNames[style], message, size) != OPTION_SET) return OPTION_REFUSED;
-    set_eval(kEvalNames[on ? 0 : (tuned_eval_before_limit ? 1 : 0)], message, size);
     if (on) {
-        style_before_limit = before;
-        tuned_eval_before_limit = tuned_before;
+        const LimitChanges changes = {settings.style != STRENGTH_STYLE, settings.style,
+                                      tuned_eval_enabled};
+        if (set_style(kStyleNames[STRENGTH_STYLE], message, size) != OPTION_SET)
+            return OPTION_REFUSED;
+        set_eval(kEvalNames[0], message, size);
+        limit_changes = changes;
+    } else {
+        if (limit_changes.style_changed &&
+            set_style(kStyleNames[limit_changes.style_before], message, size) != OPTION_SET)
+            return OPTION_REFUSED;
+        if (limit_changes.eval_changed) set_eval(kEvalNames[1], message, size);
+        limit_changes = LimitChanges{};
     }
     settings.limit_strength = on;
     return OPTION_SET;
@@ -209,7 +239,6 @@ bool size_tables_now(char* message, size_t size) {
 EngineSettings default_settings() {
     EngineSettings s;
     s.style = STYLE_CLASSIC;
-    s.tuned_eval = true;
     s.ponder = false;
     // Thinking lines only once the interface asks for them with "post": an interface
     // that never does would read them as moves.
@@ -221,6 +250,7 @@ EngineSettings default_settings() {
     s.limit_strength = false;
     s.elo = STRENGTH_DEFAULT_ELO;
     s.show_wdl = false;
+    s.chess960 = false;
     return s;
 }
 
@@ -236,18 +266,20 @@ const EngineOption engine_options[] = {
     {"UCI_Elo", OPTION_SPIN, STRENGTH_DEFAULT_ELO_TEXT, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, nullptr,
      true, set_elo},
     {"Ponder", OPTION_CHECK, "false", 0, 0, nullptr, false, set_ponder},
+    // xboard chooses Chess960 with its variant command.
+    {"UCI_Chess960", OPTION_CHECK, "false", 0, 0, nullptr, false, set_chess960},
     {"OwnBook", OPTION_CHECK, "true", 0, 0, nullptr, true, set_own_book},
     {"BookFile", OPTION_STRING, BOOK_FILE, 0, 0, nullptr, true, set_book_file},
     // xboard's thinking lines have no place for it.
     {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
-    {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style},
-    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval},
+    {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style_option},
+    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval_option},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
 const char* advertised_default(const EngineOption& o) {
-    if (o.set == set_style) return style_default;
-    if (o.set == set_eval) return eval_default;
+    if (o.set == set_style_option) return style_default;
+    if (o.set == set_eval_option) return eval_default;
     return o.default_value;
 }
 
@@ -273,7 +305,7 @@ bool take_style_argument(int& argc, char** argv) {
                                           : set_eval(argv[i + 1], message, sizeof message);
         if (result != OPTION_SET) return false;
         style_default = kStyleNames[settings.style];
-        eval_default = kEvalNames[settings.tuned_eval ? 1 : 0];
+        eval_default = kEvalNames[tuned_eval_enabled ? 1 : 0];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;

@@ -8,7 +8,6 @@
 
 struct EngineSettings {
     SearchStyle style;     // which search plays; a change clears the search tables
-    bool tuned_eval;       // the selective style scores with the tuned evaluation
     bool ponder;           // think on the opponent's time
     bool post;             // print thinking lines (and xboard's kibitz line)
     bool own_book;         // play from the book while it lasts (UCI's OwnBook)
@@ -18,6 +17,10 @@ struct EngineSettings {
     bool limit_strength;   // play game moves at the level elo names (see shell/strength.h)
     int elo;               // the level, from STRENGTH_MIN_ELO to STRENGTH_MAX_ELO
     bool show_wdl;         // UCI info lines carry the win/draw/loss estimate
+    bool chess960;         // positions set up from now on are Chess960 ones (UCI's
+                           // UCI_Chess960, xboard's variant fischerandom): castling with
+                           // the rooks where the record has them, written as each
+                           // protocol writes it there
 };
 
 // Whether the tables hold work of the game being played: set by the first computation

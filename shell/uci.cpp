@@ -233,7 +233,7 @@ int apply_position_words() {
         printf("info string position needs startpos or fen; no position until the next one\n");
         return 0;
     }
-    if (setup_position(fen) < 0) {
+    if (setup_position(fen, settings.chess960) < 0) {
         printf("info string illegal FEN \"%s\"; no position until the next one\n", fen);
         return 0;
     }

@@ -19,7 +19,7 @@ out=$here/tuning-data
 mkdir -p "$out"
 i=$first
 while [ "$i" -lt $((first + jobs)) ]; do
-    "$build/quorvane-selfplay" --openings "$here/../shared/openings.fen" --games "$games" \
+    "$build/quorvane-selfplay" --openings "$here/data/openings.fen" --games "$games" \
         --nodes "$nodes" --seed "$i" --out "$out/selfplay-$i.txt" 2>"$out/selfplay-$i.log" &
     i=$((i + 1))
 done

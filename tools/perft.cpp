@@ -8,6 +8,8 @@
 //   quorvane-perft --divide                  reads "DEPTH FEN" lines from standard input
 //                                            and answers each with its counts per root
 //                                            move, for scripts that compare generators
+//   --chess960, anywhere among the arguments, reads every FEN as a Chess960 position
+//                                            (castling written as the king taking its rook)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -192,14 +194,32 @@ int run_suite(const char* path, long long max_nodes) {
 
 int usage() {
     fprintf(stderr,
-            "usage: quorvane-perft DEPTH [FEN] | --suite FILE [--max-nodes N] | --divide\n");
+            "usage: quorvane-perft [--chess960] DEPTH [FEN] | --suite FILE [--max-nodes N] | "
+            "--divide\n");
     return 2;
+}
+
+// Takes "--chess960" out of the arguments; true when it was there.
+bool take_chess960_argument(int& argc, char** argv) {
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--chess960") == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return found;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     init_tables();
+    // Every later set-up keeps the board's castling rules' kind, so one set-up here
+    // makes all the records Chess960 ones.
+    if (take_chess960_argument(argc, argv)) setup_position(INITIAL_FEN, true);
     if (argc < 2) return usage();
 
     if (strcmp(argv[1], "--divide") == 0) {

@@ -2,6 +2,7 @@
 #include "tools/texel.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "board/types.h"
@@ -88,6 +89,26 @@ double texel_evaluate(const TexelData& data, size_t i, const TexelWeights& w) {
     double mg_share, eg_share;
     phase_shares(p, mg_share, eg_share);
     return mg * mg_share + eg * eg_share;
+}
+
+long texel_game_ply(const char* fen) {
+    const char* field = fen;
+    long side_black = -1, full_move = -1;
+    for (int i = 0; i < 6 && *field; i++) {
+        while (*field == ' ') field++;
+        if (i == 1) side_black = *field == 'b';
+        if (i == 5) full_move = std::strtol(field, nullptr, 10);
+        while (*field && *field != ' ') field++;
+    }
+    return side_black < 0 || full_move < 1 ? -1 : 2 * (full_move - 1) + side_black;
+}
+
+long texel_game_of(GameSplit& split, const char* fen) {
+    const long ply = texel_game_ply(fen);
+    if (ply < 0) return -1;
+    if (ply <= split.last_ply || split.games == 0) split.games++;
+    split.last_ply = ply;
+    return split.games;
 }
 
 double texel_sigmoid(double eval, double k) {

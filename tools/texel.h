@@ -43,6 +43,23 @@ void texel_add_board(TexelData& data, double target);
 // The white-view evaluation of position i under the weights (unrounded).
 double texel_evaluate(const TexelData& data, size_t i, const TexelWeights& w);
 
+// The ply of the game that a FEN's side and move-number fields name; -1 when they are
+// missing. The self-play tool writes each game's positions together, in the order they
+// were played (and the data's unique-position pass keeps that order), so a line whose ply
+// is not later than the line before it starts the next game.
+long texel_game_ply(const char* fen);
+
+// Where a data file's lines are: the games counted so far and the ply of the last line.
+struct GameSplit {
+    long games;
+    long last_ply;
+};
+
+// The game (counted from 1) that the next line of the data file, with this FEN, belongs
+// to, split being where the lines before it left off (start from {0, -1}); -1, split
+// unchanged, when the FEN has no ply.
+long texel_game_of(GameSplit& split, const char* fen);
+
 // The expected score for white of an evaluation in centipawns at sigmoid scale k.
 double texel_sigmoid(double eval, double k);
 

@@ -39,16 +39,20 @@ constexpr double DEFAULT_RIDGE = 1e-8;
 // factor ten in odds, the usual shape of engine scores against results.
 constexpr double SEARCH_SCORE_SCALE = 1.0;
 
-// Reads the data file into traced positions; false when it cannot be read.
-// Every HELD_OUT_PART-th position is kept out of the fit: its error before and after
-// shows whether the fit learned the game or the noise of its own positions.
+// Every HELD_OUT_PART-th game is kept out of the fit: its error before and after shows
+// whether the fit learned the game or the noise of its own positions. Whole games, since
+// the positions of one game are alike and share its result: split line by line, the
+// held-out error would be measured on positions the fit has nearly seen.
 constexpr long HELD_OUT_PART = 10;
 
+// Reads the data file into traced positions, game by game (see texel_game_ply); false
+// when it cannot be read.
 bool read_data(const char* path, double lambda, long limit, TexelData& data, TexelData& held_out) {
     FILE* f = std::fopen(path, "r");
     if (!f) return false;
     char line[512];
     long refused = 0;
+    GameSplit split = {0, -1};
     while (std::fgets(line, sizeof line, f) &&
            (limit <= 0 || (long)data.positions.size() < limit)) {
         char* bar = std::strchr(line, '|');
@@ -58,7 +62,8 @@ bool read_data(const char* path, double lambda, long limit, TexelData& data, Tex
         const double result = std::strtod(rest, &rest);
         char* second = std::strchr(rest, '|');
         const double score = second ? std::strtod(second + 1, nullptr) : 0;
-        if (setup_position(line) < 0 || result < 0 || result > 1) {
+        const long game = texel_game_of(split, line);
+        if (game < 0 || setup_position(line) < 0 || result < 0 || result > 1) {
             refused++;
             continue;
         }
@@ -66,8 +71,7 @@ bool read_data(const char* path, double lambda, long limit, TexelData& data, Tex
         if (king_checkers(board.king_square[side], side)) continue;
         const double target =
             lambda * result + (1 - lambda) * texel_sigmoid(score, SEARCH_SCORE_SCALE);
-        const long n = (long)(data.positions.size() + held_out.positions.size());
-        texel_add_board(n % HELD_OUT_PART == HELD_OUT_PART - 1 ? held_out : data, target);
+        texel_add_board(game % HELD_OUT_PART == 0 ? held_out : data, target);
     }
     std::fclose(f);
     if (refused) std::fprintf(stderr, "%ld lines refused\n", refused);

@@ -185,4 +185,73 @@ TEST(Fen, WritesTheRecordBack) {
     }
 }
 
+// Chess960 records in both castling forms: what each reads as, and how the board writes
+// itself back in X-FEN (K and Q for the outermost rooks, a file for an inner one) and in
+// Shredder's form (the files always).
+struct Chess960Record {
+    const char* fen;
+    const char* xfen;
+    const char* shredder;
+};
+
+const Chess960Record kChess960Records[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"},
+    {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+     "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9",
+     "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"},
+    // Rights on one side only, and the king between its rooks on b and c.
+    {"1rk4r/8/8/8/8/8/8/4K3 b q - 0 1", "1rk4r/8/8/8/8/8/8/4K3 b q - 0 1",
+     "1rk4r/8/8/8/8/8/8/4K3 b b - 0 1"},
+    // A second rook beyond the castling one: X-FEN names the inner rook by its file.
+    {"4k3/8/8/8/8/8/8/R2RK2R w HD - 0 1", "4k3/8/8/8/8/8/8/R2RK2R w KD - 0 1",
+     "4k3/8/8/8/8/8/8/R2RK2R w HD - 0 1"},
+    {"r2rk1rr/8/8/8/8/8/8/4K3 b dg - 0 1", "r2rk1rr/8/8/8/8/8/8/4K3 b gd - 0 1",
+     "r2rk1rr/8/8/8/8/8/8/4K3 b gd - 0 1"},
+    // Letters naming no rook of that side are dropped.
+    {"4k3/8/8/8/8/8/8/R3K3 w KQkqB - 0 1", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
+     "4k3/8/8/8/8/8/8/R3K3 w A - 0 1"},
+};
+
+TEST(Fen, Chess960CastlingFieldsRoundTrip) {
+    char out[128];
+    for (const auto& r : kChess960Records) {
+        ASSERT_GE(setup_position(r.fen, true), 0) << r.fen;
+        const uint64_t key = board.position_key;
+        position_to_fen(out, sizeof out, FEN_CASTLING_XFEN);
+        EXPECT_STREQ(out, r.xfen);
+        position_to_fen(out, sizeof out, FEN_CASTLING_SHREDDER);
+        EXPECT_STREQ(out, r.shredder);
+        // Each form reads back as the same position.
+        for (const char* again : {r.xfen, r.shredder}) {
+            ASSERT_GE(setup_position(again, true), 0) << again;
+            EXPECT_EQ(board.position_key, key) << again;
+            position_to_fen(out, sizeof out, FEN_CASTLING_SHREDDER);
+            EXPECT_STREQ(out, r.shredder) << again;
+        }
+    }
+    setup_position(INITIAL_FEN, false);
+}
+
+// The key tells apart rights of different rooks on the same placement, and a Chess960
+// position with rights from the same standard one (whose castling is written otherwise);
+// standard chess keeps its keys.
+TEST(Fen, Chess960KeysKnowTheRooksFiles) {
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R2RK2R w KQ - 0 1", false), 0);
+    const uint64_t standard = history_key(WHITE);
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R2RK2R w HA - 0 1", true), 0);
+    const uint64_t corners = history_key(WHITE);
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R2RK2R w HD - 0 1", true), 0);
+    const uint64_t inner = history_key(WHITE);
+    EXPECT_NE(standard, corners);
+    EXPECT_NE(corners, inner);
+    EXPECT_NE(standard, inner);
+    // Without rights there is nothing to tell apart.
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R2RK2R w - - 0 1", true), 0);
+    const uint64_t none960 = history_key(WHITE);
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R2RK2R w - - 0 1", false), 0);
+    EXPECT_EQ(history_key(WHITE), none960);
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "board/board_ok.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
@@ -111,6 +113,48 @@ TEST(MakeMove, HistoryKeyCoversSideRightsAndEnPassant) {
     board.castle_ep_flags = CASTLE_RIGHTS - CASTLE_SHORT_WHITE + sq("e3");
     EXPECT_NE(base, history_key(BLACK));
     EXPECT_EQ(board.position_key, piece_only);
+}
+
+// Chess960 castling lands king and rook on the usual squares from wherever they start,
+// including the squares they leave, drops both rights of the side, keeps the key equal to
+// a fresh set-up's, and takes back exactly.
+struct Chess960CastlingCase {
+    const char* fen;
+    const char* king;
+    const char* rook;
+    const char* after;
+};
+
+const Chess960CastlingCase kChess960Castlings[] = {
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1", "h1", "4k3/8/8/8/8/8/8/R4RK1 b - - 1 1"},
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1", "a1", "4k3/8/8/8/8/8/8/2KR3R b - - 1 1"},
+    {"4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1", "g1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+    {"4k3/8/8/8/8/8/8/5K1R w H - 0 1", "f1", "h1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+    {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1", "a1", "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},
+    {"3rk2r/8/8/8/8/8/8/4K3 b hd - 3 7", "e8", "d8", "2kr3r/8/8/8/8/8/8/4K3 w - - 4 8"},
+};
+
+TEST(MakeMove, Chess960CastlingPlacesKingAndRook) {
+    char out[128];
+    for (const auto& c : kChess960Castlings) {
+        ASSERT_GE(setup_position(c.fen, true), 0) << c.fen;
+        const Side s = board.side_to_move;
+        const Move m = mv(c.king, c.rook, KING, s, NONE, CASTLING_MARK);
+        play_and_take_back(s, m);
+        make_move(s, m);
+        board.side_to_move ^= 1;
+        EXPECT_EQ(board_fault(), nullptr) << c.fen << ": " << board_fault();
+        EXPECT_EQ(board.castle_ep_flags & castle_rights_of(s), 0) << c.fen;
+        position_to_fen(out, sizeof out);
+        EXPECT_STREQ(out, c.after) << c.fen;
+        // The pieces' part of the key is a fresh set-up's (the rules' part stays the
+        // game's own, from the rights it started with).
+        const uint64_t pieces = board.position_key ^ board.castling.key;
+        const std::string again = out;
+        setup_position(again.c_str(), true);
+        EXPECT_EQ(pieces, board.position_key ^ board.castling.key) << c.fen;
+    }
+    setup_position(INITIAL_FEN, false);
 }
 
 }  // namespace

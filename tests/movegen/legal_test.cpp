@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/make_move.h"
 #include "movegen/legal.h"
@@ -257,6 +258,142 @@ TEST(LegalMoves, ChecksGivenByAMoveAreThoseOfTheWholeBoard) {
         ASSERT_GE(setup_position(fen), 0) << fen;
         EXPECT_EQ(compare_move_checkers(0, 3, board.side_to_move), 0) << fen;
     }
+}
+
+// Chess960 castling: each case that breaks code written for the corners, on both wings
+// and for both sides, with the castling moves the position has (the king taking its own
+// rook). The other moves are the generator's ordinary ones.
+struct CastlingCase {
+    const char* fen;
+    const char* castling;  // the castling moves, in list order
+};
+
+const CastlingCase kChess960Castling[] = {
+    // The king already on its destination: it stays, only the rook jumps (king side);
+    // on the queen side the king walks four squares.
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1a1 g1h1"},
+    {"r1k5/8/8/8/8/8/8/4K3 b a - 0 1", "c8a8"},
+    // The rook on the king's destination: the king lands where the rook stood.
+    {"4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1g1"},
+    {"4k3/8/8/8/8/8/8/1KR5 w - - 0 1", ""},  // no right, no castling
+    {"2r1k3/8/8/8/8/8/8/4K3 b c - 0 1", "e8c8"},
+    // The king on the rook's destination: the rook lands where the king stood.
+    {"4k3/8/8/8/8/8/8/5K1R w K - 0 1", "f1h1"},
+    {"4k3/8/8/8/8/8/8/R2K4 w Q - 0 1", "d1a1"},
+    {"3k3r/8/8/8/8/8/8/4K3 b h - 0 1", "d8h8"},
+    // The rook next to the king, and the squares they land on must be empty.
+    {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1a1"},
+    {"4k3/8/8/8/8/8/8/RK1N4 w A - 0 1", ""},
+    {"4k3/8/8/8/8/8/8/RKN5 w A - 0 1", ""},
+    {"4k1rr/8/8/8/8/8/8/4K3 b h - 0 1", ""},  // its own rook on the g-file, the right the h-file's
+    {"4k1r1/8/8/8/8/8/8/4K3 b g - 0 1", "e8g8"},
+    // The rook's way must be empty too, where the king does not pass.
+    {"4k3/8/8/8/8/8/8/RNK5 w A - 0 1", ""},
+    {"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", "c1a1"},
+    // The king may not cross or land on an attacked square, nor castle out of check.
+    {"4k3/8/8/8/8/8/8/1K5R w H - 0 1", "b1h1"},
+    {"4r1k1/8/8/8/8/8/8/1K5R w H - 0 1", ""},  // e1 crossed under the rook's fire
+    {"4k3/8/8/8/8/8/7b/1K5R w H - 0 1", ""},   // g1 reached under the bishop's
+    {"4k3/8/8/8/8/8/8/r2K4 w - - 0 1", ""},
+    {"1k6/8/8/8/8/8/8/R2K3r w A - 0 1", ""},      // in check along the rank
+    {"6k1/8/8/8/8/8/4n3/RK6 w A - 0 1", ""},      // c1 attacked by the knight
+    {"6k1/8/8/8/8/8/5n2/RK6 w A - 0 1", "b1a1"},  // d1 too, but only the rook lands there
+    // A rook beyond the castling rook is hidden from the king's landing square only while
+    // the castling rook stands between them.
+    {"4k3/8/8/8/8/8/8/qRK5 w B - 0 1", ""},
+    {"4k3/8/8/8/8/8/8/qRK5 w - - 0 1", ""},
+    {"4k3/8/8/8/8/8/8/q1RK4 w C - 0 1", ""},  // the king lands on c1, which its rook hid
+    {"5k2/8/8/8/8/8/8/1RK4q w B - 0 1", ""},  // in check: no castling at all
+    // Two rooks on one wing: the right names one of them.
+    {"4k3/8/8/8/8/8/8/R2RK2R w HD - 0 1", "e1d1 e1h1"},
+    {"4k3/8/8/8/8/8/8/R2RK2R w HA - 0 1", "e1h1"},  // the a-rook's way is blocked by the d-rook
+    {"4k3/8/8/8/8/8/8/1R1RK3 w Q - 0 1", ""},       // Q: the b-rook, which d1 blocks
+};
+
+std::string chess960_castling_text() {
+    std::string t;
+    for (int i = 0; i < ply_move_count[0]; i++) {
+        const Move m = ply_moves[0][i];
+        if (!is_chess960_castling(m)) continue;
+        if (!t.empty()) t += ' ';
+        t += std::string(1, (char)('a' + file_of(move_from(m)))) +
+             (char)('1' + rank_of(move_from(m))) + (char)('a' + file_of(move_to(m))) +
+             (char)('1' + rank_of(move_to(m)));
+    }
+    return t;
+}
+
+TEST(LegalMoves, Chess960CastlingCases) {
+    for (const auto& c : kChess960Castling) {
+        ASSERT_GE(setup_position(c.fen, true), 0) << c.fen;
+        gen_legal_moves(0, checkers_to_move(), board.side_to_move);
+        EXPECT_EQ(chess960_castling_text(), c.castling) << c.fen;
+    }
+    setup_position(INITIAL_FEN, false);
+}
+
+// Every castling case and a few Chess960 positions deep in their games: each move is
+// taken back without a trace and gives exactly the checks the whole board shows (the
+// rook that lands beside the king may give one).
+TEST(LegalMoves, Chess960MovesTakeBackAndCheckExactly) {
+    std::vector<const char*> fens = {
+        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+        "1rqbkrbn/1ppppp1p/1n6/p1N3p1/8/2P4P/PP1PPPP1/1RQBKRBN w FBfb - 0 9",
+        "rkbqrbnn/1p2ppp1/B1p4p/p2p4/4P3/8/PPPP1PPP/RKBQR1NN w EAea - 0 9",
+        "3k4/8/8/8/8/8/8/R3K1R1 w GA - 0 1",  // the long castling's rook on d1 checks
+        "5k2/8/8/8/8/8/8/1R2K2R w HB - 0 1",  // the short castling's rook on f1 checks
+    };
+    for (const auto& c : kChess960Castling) fens.push_back(c.fen);
+    for (const char* fen : fens) {
+        ASSERT_GE(setup_position(fen, true), 0) << fen;
+        check_round_trips(0, 2, board.side_to_move, fen);
+        EXPECT_EQ(compare_move_checkers(0, 2, board.side_to_move), 0) << fen;
+    }
+    setup_position(INITIAL_FEN, false);
+}
+
+// A castling move from elsewhere (a table move) is legal exactly when the generator lists
+// it: every Chess960 castling with any rook of the back rank, in every case above, and the
+// standard two-file steps; each form is refused in the other kind of game.
+TEST(LegalMoves, CastlingFromElsewhereIsLegalWhenListed) {
+    const char* const standard[] = {
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+        "r3k2r/8/8/8/8/8/5b2/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq - 0 1",
+        "4k3/8/8/8/8/8/8/R3K2R w - - 0 1"};
+    std::vector<std::pair<const char*, bool>> positions;
+    for (const char* fen : standard) positions.push_back({fen, false});
+    for (const auto& c : kChess960Castling) positions.push_back({c.fen, true});
+    for (const auto& [fen, chess960] : positions) {
+        ASSERT_GE(setup_position(fen, chess960), 0) << fen;
+        const Side side = board.side_to_move;
+        if (checkers_to_move()) continue;
+        gen_legal_moves(0, 0, side);
+        const Square king = board.king_square[side];
+        const Move base = move_base(king, KING, side);
+        std::vector<Move> candidates;
+        if (!chess960) candidates = {with_to(base, king - 2), with_to(base, king + 2)};
+        for (Bitboard r = board.side_sets[side] & board.piece_sets[ROOK] & rank_mask[king]; r;)
+            candidates.push_back(
+                with_promotion(with_to(base, pop_lowest_square(r)), CASTLING_MARK));
+        for (const Move m : candidates) {
+            bool listed = false;
+            for (int i = 0; i < ply_move_count[0]; i++) listed |= ply_moves[0][i] == m;
+            // A two-file step that is no castling is no move at all, as the list says.
+            EXPECT_EQ(castling_move_legal(side, m), listed) << fen << " " << move_text(m);
+        }
+    }
+    setup_position(INITIAL_FEN, false);
+}
+
+// The same record read as standard chess has none of these castlings, and standard
+// castling from the corners keeps its two-file form.
+TEST(LegalMoves, StandardChessKeepsItsCastling) {
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R5KR w HA - 0 1", false), 0);
+    gen_legal_moves(0, checkers_to_move(), WHITE);
+    EXPECT_EQ(chess960_castling_text(), "");
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false), 0);
+    gen_legal_moves(0, checkers_to_move(), WHITE);
+    EXPECT_EQ(moves_from_text(0, square_of("e1")), "e1d1 e1f1 e1d2 e1e2 e1f2 e1c1 e1g1");
 }
 
 }  // namespace

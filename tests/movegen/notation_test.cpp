@@ -209,4 +209,51 @@ TEST(PrintMove, WritesCoordinatesAndTheLowerCasePromotion) {
     }
 }
 
+// Chess960 castling text: O-O and O-O-O from wherever the king starts, left as they came;
+// the king taking its own rook; the king's move to its castling square when no other
+// move goes there; never a SAN king move onto the rook. Written back as the king taking
+// its rook in coordinates, and as O-O or O-O-O where xboard reads moves.
+struct Chess960TextCase {
+    const char* fen;
+    const char* text;
+    const char* move;  // coordinates, or nullptr for a refusal
+    const char* printed;
+};
+
+const Chess960TextCase kChess960Text[] = {
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "O-O", "g1h1", "O-O"},
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "O-O-O", "g1a1", "O-O-O"},
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1a1", "g1a1", "O-O-O"},
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1c1", "g1a1", "O-O-O"},
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "Kh1", nullptr, ""},
+    {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "Kf1", "g1f1", "g1f1"},
+    {"1r2k3/8/8/8/8/8/8/4K3 b b - 0 1", "O-O-O", "e8b8", "O-O-O"},
+    {"1r2k3/8/8/8/8/8/8/4K3 b b - 0 1", "e8c8", "e8b8", "O-O-O"},
+    {"1r2k3/8/8/8/8/8/8/4K3 b b - 0 1", "O-O", nullptr, ""},
+    // The king's step beside it is that step, not castling with the rook beyond.
+    {"4k3/8/8/8/8/8/8/5K1R w H - 0 1", "f1g1", "f1g1", "f1g1"},
+    {"4k3/8/8/8/8/8/8/5K1R w H - 0 1", "f1h1", "f1h1", "O-O"},
+};
+
+TEST(MoveFromText, ReadsAndWritesChess960Castling) {
+    for (const auto& c : kChess960Text) {
+        ASSERT_GE(setup_position(c.fen, true), 0) << c.fen;
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%s", c.text);
+        Move m = NO_MOVE;
+        const int result = move_from_text(buffer, board.side_to_move, &m);
+        EXPECT_STREQ(buffer, c.text) << c.fen;
+        if (!c.move) {
+            EXPECT_EQ(result, MOVE_TEXT_ILLEGAL) << c.text << " in " << c.fen;
+            continue;
+        }
+        ASSERT_EQ(result, 0) << c.text << " in " << c.fen;
+        EXPECT_EQ(text_of(m), c.move) << c.text << " in " << c.fen;
+        ::testing::internal::CaptureStdout();
+        print_move(m);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.text << " in " << c.fen;
+    }
+    setup_position(kStart, false);
+}
+
 }  // namespace

@@ -4,12 +4,17 @@ move by move (divide) at depths 1 to 3.
 
     python3 test_perft_stockfish.py ENGINE_PATH [--positions N] [--seed S]
                                     [--openings FILE] [--stockfish PATH] [--depth D]
+                                    [--chess960]
 
 ENGINE_PATH is the built engine; quorvane-perft is taken from beside it and run in its
 "--divide" mode. The random play favours the moves where generators go wrong: checks,
 promotions, en passant (and the double steps that allow it) and castling. A failure
 prints the position, the moves one generator has and the other lacks, and, for a count
 that differs deeper down, the line to the position where the lists part.
+
+With --chess960 the games start from Chess960 start positions drawn with the seed (their
+castling fields in X-FEN and in Shredder's form by turns), both generators read them as
+Chess960 positions, and castling is the king taking its own rook.
 
 Without Stockfish the test is skipped (status 77), unless QUORVANE_REQUIRE_PEERS=1,
 which CI sets: there the peer must be present and the test must run.
@@ -100,11 +105,13 @@ def read_divide(pipe):
 
 
 class Stockfish:
-    def __init__(self, path):
+    def __init__(self, path, chess960):
         self.pipe = Pipe([path])
         self.pipe.send("uci")
         while self.pipe.line() != "uciok":
             pass
+        if chess960:
+            self.pipe.send("setoption name UCI_Chess960 value true")
 
     def divide(self, fen, depth):
         self.pipe.send("position fen %s" % fen)
@@ -129,8 +136,8 @@ class Stockfish:
 
 
 class Quorvane:
-    def __init__(self, perft_tool):
-        self.pipe = Pipe([perft_tool, "--divide"])
+    def __init__(self, perft_tool, chess960):
+        self.pipe = Pipe([perft_tool, "--divide"] + (["--chess960"] if chess960 else []))
 
     def divide(self, fen, depth):
         self.pipe.send("%d %s" % (depth, fen))
@@ -204,8 +211,8 @@ def move_weight(board, white, ep, move):
     piece = board.get(frm, "").upper()
     if piece == "P" and to == ep and frm % 8 != to % 8:
         return WEIGHT_EN_PASSANT
-    if piece == "K" and abs(frm - to) == 2:
-        return WEIGHT_CASTLING
+    if piece == "K" and (abs(frm - to) == 2 or board.get(to) == ("R" if white else "r")):
+        return WEIGHT_CASTLING  # the two-file step, or the Chess960 king taking its rook
     if len(move) == 5:
         return WEIGHT_PROMOTION
     after = dict(board)
@@ -248,6 +255,29 @@ def tally(kinds, fen, moves, in_check):
         found.add("check")
     for k in found:
         kinds[k] = kinds.get(k, 0) + 1
+
+
+def chess960_start(number, shredder):
+    """Chess960 start position `number` (0..959) by the usual numbering: the bishops on
+    light and dark squares, the queen, the knights, and the rooks either side of the
+    king on the three squares left."""
+    rank = [None] * 8
+    number, light = divmod(number, 4)
+    rank[2 * light + 1] = "B"
+    number, dark = divmod(number, 4)
+    rank[2 * dark] = "B"
+    number, queen = divmod(number, 6)
+    rank[[f for f in range(8) if rank[f] is None][queen]] = "Q"
+    pairs = [(0, 1), (0, 2), (0, 3), (0, 4), (1, 2), (1, 3), (1, 4), (2, 3), (2, 4), (3, 4)]
+    free = [f for f in range(8) if rank[f] is None]
+    for i in pairs[number]:
+        rank[free[i]] = "N"
+    left, king, right = [f for f in range(8) if rank[f] is None]
+    rank[left], rank[king], rank[right] = "R", "K", "R"
+    white = "".join(rank)
+    rights = (chr(65 + right) + chr(65 + left)) if shredder else "KQ"
+    return "%s/pppppppp/8/8/8/8/PPPPPPPP/%s w %s%s - 0 1" % (
+        white.lower(), white, rights, rights.lower())
 
 
 def only_kings(fen):
@@ -319,6 +349,8 @@ def main():
     parser.add_argument("--openings", help="FEN file of start positions, one a line")
     parser.add_argument("--stockfish", help="the Stockfish binary")
     parser.add_argument("--depth", type=int, default=3, help="deepest divide (default 3)")
+    parser.add_argument("--chess960", action="store_true",
+                        help="Chess960 start positions and castling")
     args = parser.parse_args()
     required = os.environ.get("QUORVANE_REQUIRE_PEERS") == "1"
 
@@ -333,7 +365,10 @@ def main():
 
     starts = [START]
     openings = find_openings(args.openings)
-    if openings:
+    if args.chess960:
+        draw = random.Random(args.seed)
+        starts = [chess960_start(draw.randrange(960), i % 2 == 1) for i in range(200)]
+    elif openings:
         with open(openings) as f:
             starts += [line.strip() for line in f if line.strip() and not line.startswith("#")]
     elif args.openings is None and required:
@@ -344,8 +379,8 @@ def main():
 
     signal.signal(signal.SIGALRM, on_alarm)
     rng = random.Random(args.seed)
-    sf = Stockfish(stockfish)
-    q = Quorvane(tool)
+    sf = Stockfish(stockfish, args.chess960)
+    q = Quorvane(tool, args.chess960)
     began = time.time()
     compared = games = 0
     failures = []

@@ -23,6 +23,7 @@ const char* const kFeature2 =
     "nps=1 "
     "myname=\"" TEST_ENGINE_NAME
     "\"\n"
+    "feature variants=\"normal,fischerandom\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"

@@ -33,6 +33,12 @@ ENGINE_NAME = os.environ.get("QUORVANE_ENGINE_NAME", "Quorvane 5.2.2 Wv")
 
 DEFAULT_TIMEOUT = 10.0
 
+# An engine started here reads only the books a test writes into its working directory:
+# neither an installed book nor, for an engine run from its build folder, the
+# repository's. CTest sets this too; a test run by hand gets the same. A test of those
+# places takes the variable out of os.environ itself.
+os.environ.setdefault("QUORVANE_NO_INSTALLED_BOOK", "1")
+
 
 class EngineError(AssertionError):
     """The engine did not answer in time, ended early, or answered wrongly."""

@@ -1,6 +1,7 @@
 """The strength limit end to end over pipes: both options listed in both protocols, every
 level answering a long clock at once with a legal move on its node budget, no level
-giving away a queen, and the limit turned off leaving the search as it was.
+giving away a queen, and the limit turned off leaving the search as it was, with the
+choices made while it was on kept.
 
     python3 test_strength.py ENGINE_PATH
 """
@@ -87,6 +88,41 @@ def case_limit_off_searches_as_before(engine):
     expect(again == fresh, "after the limit %r, fresh %r" % (again, fresh))
 
 
+# Options set while the limit is on, those set after it is off, and the ones a fresh
+# engine needs to search as the engine then does: the limit gives back only what it
+# changed.
+CHOICES_DURING_LIMIT = [
+    # Chosen again while on: the selective style is the user's now and stays; the tuned
+    # evaluation, which the limit took away, comes back.
+    (["Search value selective"], [], ["Search value selective"]),
+    # The described evaluation chosen while on stays; the classic style comes back, and
+    # shows the evaluation once the selective style is chosen again.
+    (["Eval value described"], ["Search value selective"],
+     ["Search value selective", "Eval value described"]),
+]
+
+
+def case_limit_off_keeps_choices_made_while_on(engine):
+    fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
+    for during, after, fresh_options in CHOICES_DURING_LIMIT:
+        e, _ = uci(engine)
+        with e:
+            for option in fresh_options:
+                e.send("setoption name " + option)
+            fresh = go(e, fen, "go depth 8")
+        e, _ = uci(engine)
+        with e:
+            e.send("setoption name UCI_LimitStrength value true")
+            for option in during:
+                e.send("setoption name " + option)
+            e.send("setoption name UCI_LimitStrength value false")
+            for option in after:
+                e.send("setoption name " + option)
+            e.send("ucinewgame")
+            again = go(e, fen, "go depth 8")
+        expect(again == fresh, "%r during the limit: %r, fresh %r" % (during, again, fresh))
+
+
 def case_xboard_options(engine):
     e = Engine(engine, timeout=10)
     with e:
@@ -111,7 +147,8 @@ def case_xboard_options(engine):
 
 
 CASES = [case_options_listed, case_levels_play_legal_moves_on_a_budget,
-         case_limit_off_searches_as_before, case_xboard_options]
+         case_limit_off_searches_as_before, case_limit_off_keeps_choices_made_while_on,
+         case_xboard_options]
 
 
 if __name__ == "__main__":

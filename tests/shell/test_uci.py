@@ -43,6 +43,7 @@ IDENTITY = [
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1500 min 1000 max 2000",
     "option name Ponder type check default false",
+    "option name UCI_Chess960 type check default false",
     "option name OwnBook type check default true",
     "option name BookFile type string default quorvanebook.pgn",
     "option name UCI_ShowWDL type check default false",

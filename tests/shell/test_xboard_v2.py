@@ -70,10 +70,11 @@ class Features(unittest.TestCase):
     def test_version_two_features_moves_and_refusals(self):
         c = Conversation()
         try:
-            # Every feature in one reply, the option table among them, and its only
-            # done=1 last.
+            # Every feature in one reply, the variants and the option table among them,
+            # and its only done=1 last.
             self.assertEqual(c.features[0], V2_FEATURE)
-            self.assertTrue(all(l.startswith('feature option="') for l in c.features[1:-1]),
+            self.assertEqual(c.features[1], 'feature variants="normal,fischerandom"')
+            self.assertTrue(all(l.startswith('feature option="') for l in c.features[2:-1]),
                             c.features)
             self.assertEqual(c.features[-1], "feature done=1")
             c.send("accepted ping", "accepted setboard", "new", "sd 2", "e2e4")
@@ -151,7 +152,7 @@ class Ping(unittest.TestCase):
         c.send("setboard " + QUIET, "time 1000000", "go")
         c.e.read_until(lambda l: THINKING.match(l) is not None)
         c.send("draw", "otim 5000", "name Someone", "rating 2000 1900", "computer",
-               "ping 5")
+               "nopost", "post", "ping 5")
         self.assertEqual([l for l in c.e.read_quiet(1.0) if not THINKING.match(l)], [])
         c.send("?")
         lines, _ = c.move(timeout=5)

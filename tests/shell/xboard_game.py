@@ -2,10 +2,12 @@
 virtual display, with xboard refereeing: it checks every move for legality, tests every
 result claim, and flags a player whose clock runs out.
 
-    python3 xboard_game.py ENGINE_PATH
+    python3 xboard_game.py ENGINE_PATH [--chess960]
 
 The games are played at once, one with the engine as white and pondering off, one with
-the engine as black and pondering on. A game fails when it ends in any way other than
+the engine as black and pondering on. With --chess960 they are Chess960 games
+(xboard's -variant fischerandom, from two fixed start positions) against Stockfish, a
+UCI engine that xboard drives through polyglot. A game fails when it ends in any way other than
 mate, stalemate or a rule draw (an illegal move, a false claim, a loss on time, a crash,
 a hang), when the engine turns down a move xboard sent it, when a sanitizer reports
 anything, or when the engine leaves a file in its working directory.
@@ -35,6 +37,9 @@ PONDER_MOVES = "40"
 GAME_TIMEOUT = 240
 PEERS = ("phalanx", "hoichess", "fairymax")
 PEER_ARGS = {"phalanx": ["-l-"]}  # no learning file in its working directory
+# The Chess960 games: the start positions by xboard's numbering, one a game, and the peer.
+CHESS960_POSITIONS = {1: 103, 2: 742}
+CHESS960_PEER = "stockfish"
 
 # How a correct game may end, as xboard writes it into the result comment: its own
 # adjudication of mate, stalemate and the draw rules, or a claim it has verified (a peer's
@@ -45,7 +50,7 @@ NORMAL_ENDING = re.compile(
 ABNORMAL_ENDING = re.compile(r"false|illegal|time|forfeit|flag|crash|exit|disconnect|terminat",
                              re.I)
 # A move as xboard sends it (coordinate notation); the engine refusing one is a desync.
-MOVE_TEXT = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
+MOVE_TEXT = re.compile(r"^(?:[a-h][1-8][a-h][1-8][qrbn]?|O-O|O-O-O)$")
 SANITIZER_REPORT = re.compile(r"AddressSanitizer|UndefinedBehaviorSanitizer|runtime error:|"
                               r"LeakSanitizer")
 
@@ -80,7 +85,7 @@ def start_display(xvfb):
     return proc, ":" + number.decode()
 
 
-def play(engine, peer, game, display, root, results):
+def play(engine, peer, game, display, root, results, chess960=False):
     """Plays one game; stores (pgn text, xboard debug log, xboard's output, engine dir)."""
     work = os.path.join(root, "game%d" % game)
     engine_dir = os.path.join(work, "quorvane")
@@ -94,12 +99,18 @@ def play(engine, peer, game, display, root, results):
     first, second = ((engine, engine_dir), (peer, peer_dir)) if engine_white else \
         ((peer, peer_dir), (engine, engine_dir))
     clock = ["-inc", INCREMENT] if engine_white else ["-mps", PONDER_MOVES]
+    variant = []
+    if chess960:
+        variant = ["-variant", "fischerandom", "-defaultFrcPosition",
+                   str(CHESS960_POSITIONS[game]), "-sUCI" if engine_white else "-fUCI"]
     cmd = [find_tool("xboard"), "-mg", "1", "-sgf", pgn, "-tc", TIME_CONTROL, *clock,
            "-testLegality", "true", "-testClaims", "true", "-autoCallFlag", "true",
            "-ponderNextMove", ponder, "-popupExitMessage", "false",
-           "-saveSettingsOnExit", "false", "-debug", "-nameOfDebugFile", debug,
+           "-saveSettingsOnExit", "false", "-debug", "-nameOfDebugFile", debug, *variant,
            "-fcp", first[0], "-fd", first[1], "-scp", second[0], "-sd", second[1]]
-    env = dict(os.environ, DISPLAY=display, HOME=work)
+    # xboard starts polyglot, the adapter of UCI peers, by its name.
+    env = dict(os.environ, DISPLAY=display, HOME=work,
+               PATH=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
     try:
         done = subprocess.run(cmd, cwd=work, env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=GAME_TIMEOUT)
@@ -159,23 +170,27 @@ def judge(game, pgn, debug, output, engine_dir):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: xboard_game.py ENGINE_PATH")
+    chess960 = sys.argv[2:] == ["--chess960"]
+    if len(sys.argv) != 2 and not chess960:
+        print("usage: xboard_game.py ENGINE_PATH [--chess960]")
         return 2
     engine = os.path.abspath(sys.argv[1])
-    missing = [t for t in ("xboard", "Xvfb") if not find_tool(t)]
+    missing = [t for t in ("xboard", "Xvfb") + (("polyglot",) if chess960 else ())
+               if not find_tool(t)]
     if missing:
         unavailable("%s not installed" % " and ".join(missing))
-    peer = next((p for p in PEERS if find_tool(p)), None)
+    peers = (CHESS960_PEER,) if chess960 else PEERS
+    peer = next((p for p in peers if find_tool(p)), None)
     if not peer:
-        unavailable("no peer engine installed (one of %s)" % ", ".join(PEERS))
+        unavailable("no peer engine installed (one of %s)" % ", ".join(peers))
     peer_cmd = " ".join([find_tool(peer)] + PEER_ARGS.get(peer, []))
 
     root = tempfile.mkdtemp(prefix="quorvane-xboard-")
     xvfb, display = start_display(find_tool("Xvfb"))
     results = {}
     try:
-        threads = [threading.Thread(target=play, args=(engine, peer_cmd, g, display, root, results))
+        threads = [threading.Thread(target=play,
+                                    args=(engine, peer_cmd, g, display, root, results, chess960))
                    for g in (1, 2)]
         for t in threads:
             t.start()

@@ -18,8 +18,8 @@ BENCH_NODES = 810704
 # The selective style, at a depth where its pruning and reductions all take part, with
 # its default (tuned) evaluation and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 276212
-SELECTIVE_DESCRIBED_BENCH_NODES = 343325
+SELECTIVE_BENCH_NODES = 305491
+SELECTIVE_DESCRIBED_BENCH_NODES = 481196
 
 
 def check(tool, label, extra, depth, recorded):

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/fen.h"
@@ -73,6 +74,46 @@ TEST(TexelTuning, RecoversTheScaleAndWeightsThatLabelledTheData) {
         EXPECT_NEAR(w[2 * (T_MATERIAL + i) + 1], KNOWN_MATERIAL[i].eg, WEIGHT_TOLERANCE)
             << "eg " << i;
     }
+}
+
+struct GamePlyCase {
+    const char* fen;
+    long ply;
+};
+
+const GamePlyCase kGamePlyCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},  // the first ply
+    {"r6r/p1pkpn1p/2pp1ppb/7q/4PPR1/3P4/PPP1Q2P/RNBK4 w - - 1 15", 28},
+    {"r3k2r/p1p1pn1p/2pp1ppb/7q/4PPR1/3P4/PPP1Q2P/RNBK4 b kq - 0 14", 27},  // black's turn
+    {"8/8/8/8/8/8/8/K6k w - -", -1},                                        // no move number
+};
+
+TEST(TexelTuning, ReadsTheGamePlyOfAFen) {
+    for (const auto& c : kGamePlyCases) EXPECT_EQ(texel_game_ply(c.fen), c.ply) << c.fen;
+}
+
+// The held-out positions are whole games: every game the sample splits into has one
+// result, and there are many of them.
+TEST(TexelTuning, SplitsTheSampleIntoGamesOfOneResult) {
+    FILE* f = std::fopen(SAMPLE, "r");
+    ASSERT_NE(f, nullptr) << SAMPLE;
+    char line[512];
+    GameSplit split = {0, -1};
+    long game = 0;
+    double game_result = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        char* bar = std::strchr(line, '|');
+        if (!bar) continue;
+        *bar = 0;
+        const double result = std::strtod(bar + 1, nullptr);
+        const long next = texel_game_of(split, line);
+        ASSERT_GE(next, game) << line;
+        if (next != game) game_result = result;
+        game = next;
+        EXPECT_EQ(result, game_result) << "game " << game << ": " << line;
+    }
+    std::fclose(f);
+    EXPECT_GT(game, 20);
 }
 
 }  // namespace
