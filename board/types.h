@@ -1,5 +1,5 @@
 // The vocabulary every part of the engine shares: squares, sides, piece kinds, the
-// packed move, the game counter and the one global board state.
+// packed move, the game counter and the board state, one per thread.
 #pragma once
 #include <cstdint>
 
@@ -148,8 +148,9 @@ struct CastlingRules {
     uint64_t key;           // the rook homes' keys, folded into position_key; 0 in standard chess
 };
 
-// The one board state. The game and the search both work on this single instance; the
-// search plays its moves on it and takes them back, so it is left as it was found.
+// A board state. Every thread has its own (`board` below): the protocol thread's is the
+// game's, and a search thread's is a copy of it taken when a computation starts, on which
+// the search plays its moves and takes them back.
 struct Position {
     Side side_to_move;
     Bitboard piece_sets[8];  // by PieceKind, both colours; entries 0 and 4 stay empty
@@ -164,13 +165,13 @@ struct Position {
     uint64_t key_history[KEY_HISTORY_SIZE];  // history_key of the position at each ply
 };
 
-// The game position. setup_position replaces it; make_move changes it and
+// This thread's position: on the protocol thread the game's. setup_position replaces it; make_move changes it and
 // take_back_move (with the undo record) restores it, which the searches and perft do for
 // every move they try. Besides those, the game record hands the move to the other side
 // and stores the key when a move is played for good, the search stores the key of each
 // node in key_history, and the evasion generator lifts the king off its square for a
 // moment and puts it back.
-inline Position board;
+inline thread_local Position board;
 
 constexpr Bitboard occupancy_of(const Position& p) { return p.side_sets[0] | p.side_sets[1]; }
 

@@ -99,7 +99,8 @@ struct PawnStructure {
     int32_t structure[2];  // each side's structure terms, all its pawns counted as free
 };
 constexpr int PAWN_CACHE_BITS = 13;  // 8,192 entries of 40 bytes
-PawnStructure pawn_cache[1 << PAWN_CACHE_BITS];
+// One per thread, like every cache the search fills.
+thread_local PawnStructure pawn_cache[1 << PAWN_CACHE_BITS];
 
 inline uint32_t pawn_cache_index(Bitboard white_pawns, Bitboard black_pawns) {
     const uint64_t mixed =
@@ -406,8 +407,8 @@ int white_view_score(const Bitboard pins[2]) {
 
 }  // namespace
 
-uint64_t eval_count;
-uint64_t eval_cache[EVAL_CACHE_SIZE];
+thread_local uint64_t eval_count;
+thread_local uint64_t eval_cache[EVAL_CACHE_SIZE];
 
 int evaluate_side(Side side, int& piece_weight) {
     return evaluate_side_pinned(side, piece_weight, pins_of(side));

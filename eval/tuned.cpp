@@ -121,7 +121,8 @@ struct PawnEntry {
     TaperedScore score;  // white's terms minus black's
 };
 constexpr int PAWN_CACHE_BITS = 13;
-PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
+// One per thread, like every cache the search fills.
+thread_local PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
 inline uint32_t pawn_index(Bitboard white_pawns, Bitboard black_pawns) {
     const uint64_t mixed =
@@ -445,7 +446,7 @@ struct ScoreEntry {
     uint8_t phase, scale;
 };
 constexpr int SCORE_CACHE_BITS = 16;
-ScoreEntry score_cache[1 << SCORE_CACHE_BITS];
+thread_local ScoreEntry score_cache[1 << SCORE_CACHE_BITS];
 constexpr int32_t CACHED_LIMIT = 32767;
 
 }  // namespace

@@ -17,8 +17,10 @@ namespace {
 // with king and rook lifted off the back rank as well, so that the rook cannot hide the
 // king's landing square from an enemy rook or queen beyond it, even when the king stands
 // there already (a pinned castling rook always leaves that square attacked). The king
-// stands out of check here.
-inline void add_chess960_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
+// stands out of check here. Kept out of line: inlined into the rook loop of every
+// generation it cost standard chess 2 % of the generator's instructions.
+__attribute__((noinline)) void add_chess960_castling(Move*& out, Side side, Square rook,
+                                                     Bitboard occ, int rights) {
     const CastlingRules& rules = board.castling;
     const Square king = board.king_square[side];
     const Bitboard lifted = occ ^ square_bit[king] ^ square_bit[rook];

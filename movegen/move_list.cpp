@@ -1,8 +1,8 @@
 // The per-ply move lists and the promotion registration shared by the generators.
 #include "movegen/move_list.h"
 
-Move ply_moves[MAX_PLY][MOVES_PER_PLY];
-int ply_move_count[MAX_PLY];
+thread_local Move ply_moves[MAX_PLY][MOVES_PER_PLY];
+thread_local int ply_move_count[MAX_PLY];
 
 // The search tries the queen first and the knight next: a knight promotion is the one
 // under-promotion that can do what a queen cannot (give check by a jump).

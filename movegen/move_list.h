@@ -6,9 +6,10 @@
 #include "board/tables.h"
 constexpr int MOVES_PER_PLY = 256;
 
-// Row p is the move list of ply p; ply 0 is shared by the game and the search root.
-extern Move ply_moves[MAX_PLY][MOVES_PER_PLY];
-extern int ply_move_count[MAX_PLY];
+// Row p is the move list of ply p; ply 0 is shared by the game and the search root. Each
+// thread has its own lists, as it has its own board.
+extern thread_local Move ply_moves[MAX_PLY][MOVES_PER_PLY];
+extern thread_local int ply_move_count[MAX_PLY];
 
 // The kind on a square, by the fixed order pawn, knight, bishop, rook, queen, king;
 // EN_PASSANT (4) for an empty square, which is how a capture onto the empty en-passant

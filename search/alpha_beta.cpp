@@ -46,7 +46,7 @@ int order_key(Move move, Move killer) {
 // a history count does, and that only happens at a cutoff somewhere below, so the keys
 // are recomputed only when ordering.history_updates moved since the row was last brought
 // up to date.
-int order_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local int order_keys[MAX_PLY][MOVES_PER_PLY];
 
 // The keys of one node's moves, with what is needed to know when they are stale, and
 // whether the last pick's key was zero. Keys are never negative and each pick takes the
@@ -111,8 +111,7 @@ int alpha_beta(Side side, int depth, Bitboard checkers, int ply, int alpha, int 
 
     search.node_count++;
     note_ply(ply);
-    if ((search.node_count & CLOCK_MASK) == 0 &&
-        poll_says_stop((search.node_count & INPUT_MASK) == 0)) {
+    if ((search.node_count & CLOCK_MASK) == 0 && poll_says_stop()) {
         search.abort_search = 1;
         return 0;
     }

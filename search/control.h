@@ -1,9 +1,14 @@
-// The state the searches share with the driver and the protocol front ends, and the wall
-// clock. All single global instances. Each kind of reset has one function below; the
-// sections say which state each one clears and what persists.
+// The state of a search and of the driver that runs it, one instance per thread, the
+// signals the threads share, and the wall clock. Each kind of reset has one function
+// below; the sections say which state each one clears and what persists.
 #pragma once
+#include <atomic>
+
 #include "board/types.h"
 #include "movegen/move_list.h"
+
+// The most threads a search may run on: the main search thread and its helpers.
+constexpr int MAX_SEARCH_THREADS = 256;
 
 // The score of a mate at the root; a mate found at ply p scores MATE_SCORE - p.
 constexpr int MATE_SCORE = 32000;
@@ -49,14 +54,20 @@ struct SearchState {
     // every iteration.
     int pv_length[MAX_PLY];
     Move pv_moves[MAX_PLY][MAX_PLY];
+    // A helper thread of a search on several threads: it stops when the main search
+    // thread is done, shows only its node count, and nothing of it is reported.
+    bool helper;
+    int helper_index;  // its slot in signals.helper_nodes
 };
-extern SearchState search;
+// This thread's search.
+extern thread_local SearchState search;
 
 // ---- Per game: the move-ordering memory (and the transposition tables) ----
 // Both persist from one computation to the next. age_search_tables, after every move
 // committed to the game, shifts the killers one ply down and clears the history;
 // clear_search_state, for a new game or a benchmark position, empties the tables, the
-// killers and the history.
+// killers and the history. Each thread has its own memory: the calling thread's changes
+// at once, every other thread's when it next catches up (catch_up_search_memory).
 struct OrderingMemory {
     Move killer_move[MAX_PLY];  // the last quiet move that failed high, by ply
     int history_count[4096];    // quiet fail-highs, by the from-to bits of a move
@@ -64,15 +75,58 @@ struct OrderingMemory {
     // keys it computed from them are still current; only differences are looked at.
     uint32_t history_updates;
 };
-extern OrderingMemory ordering;
+extern thread_local OrderingMemory ordering;
 
-// ---- Session settings: no reset function touches them ----
-// Whether the search's poll asks for pending input: on from the start, since an
-// interface may speak at any time; the benchmark switches it off.
-extern int input_poll_enabled;
-// Asks the protocol front end whether a line is waiting; never blocks. The front end sets
-// it at start-up (the search knows no protocol); null means no line ever is.
-extern unsigned (*input_poll)();
+// ---- Shared between threads: the requests of the protocol thread to a running search,
+// and what the search shows of its progress ----
+// The protocol thread keeps reading while a search runs on a thread of its own; these
+// are the only values both touch during the search, each an atomic of its own. The
+// protocol thread clears the requests before it hands a computation over.
+struct SearchSignals {
+    // The interface ended the computation: every open node unwinds.
+    std::atomic<bool> stop;
+    // A new time budget, measured from budget_start_ms, replaces the running one (the
+    // move pondered on was played), without a time extension; the search takes it at its
+    // next look at the clock.
+    std::atomic<bool> budget_changed;
+    std::atomic<uint64_t> budget_start_ms;
+    std::atomic<int64_t> budget_soft_ms;
+    std::atomic<int64_t> budget_hard_ms;
+    // The progress of the running computation, for status lines: its start, its nodes
+    // (main and capture search) as of the last look at the clock, the iteration, and
+    // the root move being searched with the count of root moves started out of the total.
+    std::atomic<uint64_t> start_ms;
+    std::atomic<uint64_t> nodes;
+    std::atomic<int> iteration_depth;
+    std::atomic<Move> root_move_current;
+    std::atomic<int> root_moves_started;
+    std::atomic<int> root_move_total;
+    // The helper threads end their searches (the main search thread has its move), and
+    // each helper's nodes as of its last look at the clock.
+    std::atomic<bool> helpers_stop;
+    std::atomic<uint64_t> helper_nodes[MAX_SEARCH_THREADS];
+    std::atomic<int> helper_count;  // helpers searching in the running computation
+};
+extern SearchSignals signals;
+
+// Takes a new time budget the protocol thread handed over, if there is one.
+void take_new_budget();
+
+// The nodes of every helper of the running computation, as they last showed them.
+uint64_t helper_node_total();
+
+// Shows the computation's nodes and root move to the status lines; a helper shows only
+// its nodes.
+inline void show_progress() {
+    if (search.helper) {
+        signals.helper_nodes[search.helper_index].store(search.node_count + search.qnode_count,
+                                                        std::memory_order_relaxed);
+        return;
+    }
+    signals.nodes.store(search.node_count + search.qnode_count, std::memory_order_relaxed);
+    signals.root_move_current.store(search.root_move_current, std::memory_order_relaxed);
+    signals.root_moves_started.store(search.root_moves_started, std::memory_order_relaxed);
+}
 
 // A move was committed to the game: the search's ply 1 of the last move is ply 0 of the
 // next one, so its killers keep their use; the history counts belong to the old position
@@ -81,8 +135,31 @@ void age_search_tables();
 // A new game, or a position that must be searched as if nothing came before it: empty
 // transposition tables, no killers, no history.
 void clear_search_state();
+// Brings this thread's ordering memory up to the clears and agings other threads made
+// since it last did; a search thread calls it before each computation, while the thread
+// that clears or ages is idle.
+void catch_up_search_memory();
+
+// The clears and agings any thread made of one kind of per-thread memory, and how many
+// of them one thread's copy has seen. A clear empties the memory, so the agings after it
+// change nothing of an empty one: a copy that missed a clear only clears.
+struct MemoryLedger {
+    std::atomic<uint32_t> clears, agings;
+};
+struct MemorySeen {
+    uint32_t clears, agings;
+};
+// An aging shifts the killers one ply and halves or clears the histories: after a ply
+// ceiling's worth of them, one more changes nothing.
+constexpr uint32_t MOST_AGINGS_THAT_MATTER = MAX_PLY;
+// This thread's copy: cleared, aged, or brought up to the ledger with the memory's own
+// clear and age functions.
+void clear_memory(MemoryLedger& ledger, MemorySeen& seen, void (*clear)());
+void age_memory(MemoryLedger& ledger, MemorySeen& seen, void (*clear)(), void (*age)());
+void catch_up_memory(MemoryLedger& ledger, MemorySeen& seen, void (*clear)(), void (*age)());
 // A computation starts: its node and evaluation counts from zero, no abort pending, no
-// time extension.
+// time extension. Called on the thread that searches, it leaves the requests in `signals`
+// alone: a stop that came before the start still stops it.
 void start_search_counters();
 
 // A node of the tree stands at ply: the computation's selective depth reaches it.

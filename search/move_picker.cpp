@@ -50,7 +50,7 @@ constexpr int CORRECTION_WEIGHT_SCALE = 256;
 constexpr int CORRECTION_ENTRY_LIMIT = CORRECTION_LIMIT_CP * CORRECTION_GRAIN;
 static_assert(CORRECTION_ENTRY_LIMIT <= INT16_MAX, "an entry fits its field");
 
-// The ordering memory of the search, by side: from-to counts, piece-to counts, the
+// The ordering memory, by side and of each thread: from-to counts, piece-to counts, the
 // counter-move to each opponent piece and square, two killers per ply; the continuation
 // counts of a piece and destination after the move one ply back (the opponent's reply
 // it answers) and two plies back (the side's own move it follows up), by that move's
@@ -66,11 +66,11 @@ struct MoveMemory {
     int16_t pawn_correction[2][CORRECTION_SIZE];
     int16_t material_correction[2][CORRECTION_SIZE];
 };
-MoveMemory memory;
+thread_local MoveMemory memory;
 
 // The order keys, one row per ply beside the move lists; the held-back losing captures.
-int pick_keys[MAX_PLY][MOVES_PER_PLY];
-Move bad_captures[MAX_PLY][MOVES_PER_PLY];
+thread_local int pick_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local Move bad_captures[MAX_PLY][MOVES_PER_PLY];
 
 template <typename Count>
 inline void gravity_update(Count& count, int bonus) {

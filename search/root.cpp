@@ -68,3 +68,8 @@ void age_style_state() {
     age_search_tables();
     age_selective_state();
 }
+
+void catch_up_style_state() {
+    catch_up_search_memory();
+    catch_up_selective_memory();
+}

@@ -64,6 +64,10 @@ void clear_style_state();
 // A move was committed to the game: each style's memory moves on by one move.
 void age_style_state();
 
+// Brings this thread's memory of both styles up to the clears and agings other threads
+// made: a search thread does so before each computation.
+void catch_up_style_state();
+
 // A root score this far below the previous iteration's buys extra time; recovering to
 // within the second margin gives it back.
 constexpr int TROUBLE_MARGIN = 40;

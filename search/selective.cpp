@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "eval/network/accumulator.h"
 #include "eval/tuned.h"
 #include "movegen/captures.h"
 #include "movegen/legal.h"
@@ -102,23 +103,23 @@ constexpr int64_t DROP_PERCENT = 150;
 // Per ply: the static score (for "improving"), the move played from that ply (NO_MOVE
 // for a pass), the move a singular search leaves out there (NO_MOVE outside one) and the
 // double extensions on the line down to it.
-int static_scores[MAX_PLY];
-Move played_moves[MAX_PLY];
-Move excluded_moves[MAX_PLY];
-int double_extensions[MAX_PLY];
+thread_local int static_scores[MAX_PLY];
+thread_local Move played_moves[MAX_PLY];
+thread_local Move excluded_moves[MAX_PLY];
+thread_local int double_extensions[MAX_PLY];
 // Per ply: the oldest game ply a repetition may be looked for at. A pass leaves the
 // fifty-move count running, but the positions before it were reached with the other
 // side to move and a line through a pass is no game: no scan goes back past one.
-int scan_floors[MAX_PLY];
+thread_local int scan_floors[MAX_PLY];
 // The game ply of the root: a repetition inside the tree is a draw at once, one of a
 // position from before the root only when it is the second.
-int root_game_ply;
+thread_local int root_game_ply;
 // Whether the root position's entry may be written: only by the first line, so that a
 // further line (the best of the moves the lines before it left) does not put its move
 // where the next iteration looks for the best one, neither at the root nor where the
 // root position comes round again in the tree.
-bool root_stores = true;
-uint64_t root_key;
+thread_local bool root_stores = true;
+thread_local uint64_t root_key;
 
 // The reductions by depth and move number.
 constexpr int LMR_ROWS = 64;
@@ -137,7 +138,7 @@ struct IterationHistory {
     int last_score;
     int score_drop;  // how far the last iteration's score fell below the one before
 };
-IterationHistory iterations;
+thread_local IterationHistory iterations;
 
 inline int material_of(Side side) {
     return side == WHITE ? board.material_balance : -board.material_balance;
@@ -165,12 +166,12 @@ inline int refined_estimate(int static_score, bool found, const TableHit& hit) {
     return static_score;
 }
 
-inline bool poll_stops(uint64_t count, bool input) {
-    if ((count & CLOCK_MASK) == 0 && poll_says_stop(input)) search.abort_search = 1;
+inline bool poll_stops(uint64_t count) {
+    if ((count & CLOCK_MASK) == 0 && poll_says_stop()) search.abort_search = 1;
     return search.abort_search != 0;
 }
 
-int capture_keys[MAX_PLY][MOVES_PER_PLY];
+thread_local int capture_keys[MAX_PLY][MOVES_PER_PLY];
 
 // The capture search: stand pat on the static score, then the captures and queen
 // promotions that can matter; in check every legal reply. Fails soft.
@@ -179,7 +180,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.qnode_count++;
     note_ply(ply);
-    if (poll_stops(search.qnode_count, false)) return 0;
+    if (poll_stops(search.qnode_count)) return 0;
 
     const uint64_t key = history_key(side);
     TableHit hit{};
@@ -228,8 +229,10 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
                 continue;
         }
         make_move(side, move);
+        network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
         const int score = -capture_search(other, ply + 1, gives_check, -beta, -alpha);
+        network_pop(network_stack);
         take_back_move(side, move, undo);
         if (search.abort_search) return 0;
         if (score > best) {
@@ -288,7 +291,9 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
         const MoveUndo undo = undo_record();
         played_moves[ply] = NO_MOVE;
         make_null_move();
+        network_push(network_stack, side, NO_MOVE);
         const int score = -node_search(side ^ 1, reduced, 0, ply + 1, -beta, -beta + 1, false);
+        network_pop(network_stack);
         take_null_move(undo);
         if (search.abort_search) return 0;
         if (score >= beta) {
@@ -321,7 +326,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.node_count++;
     note_ply(ply);
-    if (poll_stops(search.node_count, (search.node_count & INPUT_MASK) == 0)) return 0;
+    if (poll_stops(search.node_count)) return 0;
 
     const bool pv = beta - alpha > 1;
     if (ply > 0) {
@@ -430,6 +435,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         prefetch_selective_entry(history_key_of(after.position_key, after.castle_ep_flags, other));
         played_moves[ply] = move;
         make_move(side, move);
+        network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
         if (gives_check && extendable && extension == 0) extension = 1;
         const int new_depth = depth - 1 + extension;
@@ -456,6 +462,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             if (pv && score > alpha && score < beta)
                 score = -node_search(other, new_depth, gives_check, ply + 1, -beta, -alpha, true);
         }
+        network_pop(network_stack);
         take_back_move(side, move, undo);
         if (search.abort_search) return ply == 0 ? alpha : 0;
         searched++;
@@ -509,6 +516,7 @@ void note_iteration(int depth, int score) {
 }  // namespace
 
 int selective_static_eval(Side side) {
+    if (network_eval_enabled) return network_evaluate(network_stack, side);
     if (tuned_eval_enabled) return evaluate_tuned(side);
     return material_of(side) + evaluate(side);
 }
@@ -537,6 +545,7 @@ int selective_line(Side side, int depth, Bitboard checkers, int previous_score) 
     root_game_ply = game_ply(board.game_counter);
     root_key = history_key(side);
     scan_floors[0] = 0;
+    network_reset(network_stack);
     for (;;) {
         search.root_moves_started = 0;
         score = node_search(side, depth, checkers, 0, alpha, beta, false);
@@ -565,9 +574,22 @@ bool selective_wants_another_iteration(uint32_t elapsed_ms) {
     return (int64_t)elapsed_ms < soft;
 }
 
+namespace {
+
+MemoryLedger move_memory_ledger;
+thread_local MemorySeen move_memory_seen;
+
+}  // namespace
+
 void clear_selective_state() {
     clear_selective_table();
-    clear_move_memory();
+    clear_memory(move_memory_ledger, move_memory_seen, clear_move_memory);
 }
 
-void age_selective_state() { age_move_memory(); }
+void age_selective_state() {
+    age_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}
+
+void catch_up_selective_memory() {
+    catch_up_memory(move_memory_ledger, move_memory_seen, clear_move_memory, age_move_memory);
+}

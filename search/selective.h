@@ -8,8 +8,10 @@
 #include "board/types.h"
 
 // The static score of the board for side, material included, from side's view: the
-// tuned evaluation when tuned_eval_enabled is set, else material and the described
-// evaluation. The one place the selective search gets its evaluation from.
+// network's when network_eval_enabled is set, the tuned evaluation when
+// tuned_eval_enabled is, else material and the described evaluation. The one place the
+// selective search gets its evaluation from; the network reads network_stack, which the
+// search keeps in step with its moves (a call outside a search must reset it first).
 int selective_static_eval(Side side);
 
 // One iteration at nominal depth `depth` (at least 0; depth 1 is the first iteration of
@@ -35,4 +37,9 @@ bool selective_wants_another_iteration(uint32_t elapsed_ms);
 // emptied.
 void clear_selective_state();
 // A move was committed to the game: the killers move a ply down, the history fades.
+// Both act on the calling thread's memory at once and on each other thread's when it
+// catches up.
 void age_selective_state();
+// Brings this thread's killers, counter-moves and history up to the clears and agings
+// since it last did (see catch_up_memory).
+void catch_up_selective_memory();

@@ -8,23 +8,28 @@
 #include "movegen/legal.h"
 #include "search/control.h"
 
-// The clock is read once per CLOCK_MASK + 1 nodes, a millisecond or less of search, so a
-// search ends within a few milliseconds of its limit; the input is looked at once per
-// INPUT_MASK + 1 nodes. Neither changes the tree unless it ends the search.
+// The clock and the protocol thread's requests are read once per CLOCK_MASK + 1 nodes, a
+// millisecond or less of search, so a search ends within a few milliseconds of its limit
+// or of a stop. Neither changes the tree unless it ends the search.
 constexpr uint64_t CLOCK_MASK = 0xff;
-constexpr uint64_t INPUT_MASK = 0xffff;
 
 // Plies without a capture or pawn move that make a draw.
 constexpr int FIFTY_MOVE_PLIES = 100;
 
-// Time is up or a command is waiting: every open node unwinds.
-inline bool poll_says_stop(bool look_at_input) {
+// Time is up or the interface asked to stop: every open node unwinds. The nodes so far
+// are shown to the status lines on the way.
+inline bool poll_says_stop() {
+    if (signals.stop.load(std::memory_order_relaxed)) return true;
+    show_progress();
+    // A helper has no clock or budget of its own: the main search thread ends it.
+    if (search.helper) return signals.helpers_stop.load(std::memory_order_relaxed);
+    take_new_budget();
     const int64_t elapsed = (int64_t)(clock_ms() - search.search_start_ms);
     if (elapsed > search.time_hard_limit) return true;
     if (elapsed > search.time_allotment && !search.time_extension) return true;
-    if (search.node_limit && search.node_count + search.qnode_count >= search.node_limit)
+    if (search.node_limit &&
+        search.node_count + search.qnode_count + helper_node_total() >= search.node_limit)
         return true;
-    if (look_at_input && input_poll_enabled && input_poll && input_poll()) return true;
     return false;
 }
 

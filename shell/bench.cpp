@@ -30,7 +30,6 @@ void start_fixed_depth_runs() {
     init_tables();
     init_square_bonus_tables();
     settings.post = false;
-    input_poll_enabled = 0;
 }
 
 BenchResult run_bench(int depth) {

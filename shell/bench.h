@@ -11,8 +11,9 @@
 // part of the search, shallow enough for a few seconds.
 int bench_default_depth(SearchStyle style);
 
-// The set-up every fixed-depth run shares: the engine's tables built, nothing printed,
-// no input read and no clock, so every search ends only by its depth limit or a mate.
+// The set-up every fixed-depth run shares: the engine's tables built and nothing printed;
+// with no clock and no protocol thread to stop them, its searches end only by their depth
+// limit or a mate.
 void start_fixed_depth_runs();
 
 struct BenchResult {

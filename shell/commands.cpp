@@ -1,6 +1,6 @@
 // The xboard command interpreter: one line at a time, matched against the command words
-// in a fixed order, everything else tried as the opponent's move. Also the test for a
-// pending line that lets the search stop when the interface speaks.
+// in a fixed order, everything else tried as the opponent's move. Also the reading of the
+// interface while a computation runs.
 #include "shell/commands.h"
 
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include "movegen/notation.h"
 #include "shell/driver.h"
 #include "shell/game.h"
-#include "shell/input.h"
 #include "shell/identity.h"
+#include "shell/search_thread.h"
 #include "shell/settings.h"
 #include "shell/xboard.h"
 
@@ -89,7 +89,7 @@ int read_interface_line(char* buf) {
     return nul ? 3 : 2;
 }
 
-// The line the poll read during a search, kept for read_command: 1 a line in
+// The line read during a computation that ended it, kept for read_command: 1 a line in
 // pending_line, 2 the end of input, 0 none.
 int pending_state = 0;
 char pending_line[LINE_BUFFER];
@@ -105,7 +105,7 @@ using CommandHandler = LineResult (*)(char* arg);
 // the only done=1, so a client that stops reading at the first done=1 has them all.
 constexpr const char* V2_FEATURES =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 memory=1 "
-    "exclude=1 nps=1 myname=\"%s\"\n";
+    "exclude=1 nps=1 smp=1 myname=\"%s\"\n";
 // The variants the engine plays: standard chess and Chess960.
 constexpr const char* VARIANTS_FEATURE = "feature variants=\"normal,fischerandom\"\n";
 
@@ -167,24 +167,29 @@ LineResult on_option(char* arg) {
         printf("# %s\n", message);
     return LINE_DONE;
 }
-// "memory N": the megabytes the engine may use, which the tables take (within the range
-// of the Hash option).
-LineResult on_memory(char* arg) {
-    long mib = 0;
-    if (sscanf(arg, "%ld", &mib) != 1) return LINE_DONE;
-    const EngineOption* hash = find_option("Hash");
-    if (mib < hash->min) mib = hash->min;
-    if (mib > hash->max) mib = hash->max;
+// Sets the spin option `name` to the number in arg, held within the option's range; a
+// refusal or a note comes back as the error or comment line of the command `word`.
+LineResult set_spin_within_range(const char* name, const char* arg, const char* word) {
+    long number = 0;
+    if (sscanf(arg, "%ld", &number) != 1) return LINE_DONE;
+    const EngineOption* option = find_option(name);
+    if (number < option->min) number = option->min;
+    if (number > option->max) number = option->max;
     char value[32];
-    snprintf(value, sizeof value, "%ld", mib);
+    snprintf(value, sizeof value, "%ld", number);
     char message[LINE_BUFFER] = "";
-    const OptionResult result = hash->set(value, message, sizeof message);
+    const OptionResult result = option->set(value, message, sizeof message);
     if (message[0] && result == OPTION_REFUSED)
-        printf("Error (%s): memory\n", message);
+        printf("Error (%s): %s\n", message, word);
     else if (message[0])
         printf("# %s\n", message);
     return LINE_DONE;
 }
+// "memory N": the megabytes the engine may use, which the tables take (within the range
+// of the Hash option).
+LineResult on_memory(char* arg) { return set_spin_within_range("Hash", arg, "memory"); }
+// "cores N": the threads the search may use (within the range of the Threads option).
+LineResult on_cores(char* arg) { return set_spin_within_range("Threads", arg, "cores"); }
 // "nps N": the clock is counted in nodes at N a second from now on; 0 goes back to real
 // time.
 LineResult on_nps(char* arg) {
@@ -418,7 +423,7 @@ LineResult on_ping(char* arg) {
     // the answer waits for the move.
     int n = 0;
     sscanf(arg, "%d", &n);
-    if (search_purpose == SEARCH_MOVE)
+    if (thinking_for() == SEARCH_MOVE)
         deferred_ping = n;
     else
         printf("pong %d\n", n);
@@ -540,9 +545,9 @@ const Command kCommands[] = {
     {"option ", 7, 7, on_option, STOPS},
     {"white", 5, 0, on_white, STOPS},
     {"black", 5, 0, on_black, STOPS},
-    // Heard and ignored: the engine has one thread, no endgame tables, and no use for a
-    // score or a piece the interface lifts.
-    {"cores", 5, 0, on_ignored, ANSWERED},
+    {"cores", 5, 6, on_cores, STOPS},
+    // Heard and ignored: the engine has no endgame tables, and no use for a score or a
+    // piece the interface lifts.
     {"egtpath", 7, 0, on_ignored, STOPS},
     {"setscore", 8, 0, on_ignored, ANSWERED},
     {"lift", 4, 0, on_ignored, ANSWERED},
@@ -663,39 +668,47 @@ void answer_deferred_ping() {
     deferred_ping = -1;
 }
 
-unsigned input_available() {
-    if (pending_state != 0) return 1;
-    while (line_ready()) {
-        int state = read_interface_line(pending_line);
-        if (state == 0) {
-            pending_state = 2;
-            return 1;
-        }
-        if (state == 2 || state == 3) {
-            // Refused whole at once; it changes nothing, so the search goes on.
-            refuse_line(pending_line, state);
-            continue;
-        }
-        const Command* c = find_command(pending_line);
-        bool answered =
-            c != nullptr && (c->in_search == ANSWERED ||
-                             (c->in_search == KEEPS_ANALYSIS && search_purpose == SEARCH_ANALYSIS));
-        // "." only answers in analysis, "?" only ends the engine's own search, and a
-        // ping in the engine's own search waits for the move.
-        if (c != nullptr && c->word[0] == '.' && !analyze_mode) answered = false;
-        if (c != nullptr && c->word[0] == '?') {
-            return search_purpose == SEARCH_MOVE ? 1 : 0;
-        }
-        if (c != nullptr && c->handle == on_ping && search_purpose == SEARCH_MOVE &&
-            deferred_ping >= 0)
-            answered = false;  // one ping kept back at a time; a second ends the search
-        if (c != nullptr && c->handle == on_result && search_purpose == SEARCH_MOVE)
-            stop_without_move = 1;
-        if (!answered) {
-            pending_state = 1;
-            return 1;
-        }
-        run_line(pending_line);
+namespace {
+
+// Reads and takes one line while a computation runs; true when it ends the computation.
+bool take_line_while_thinking() {
+    const SearchPurpose purpose = thinking_for();
+    int state = read_interface_line(pending_line);
+    if (state == 0) {
+        pending_state = 2;
+        return true;
     }
-    return 0;
+    if (state == 2 || state == 3) {
+        // Refused whole at once; it changes nothing, so the search goes on.
+        refuse_line(pending_line, state);
+        return false;
+    }
+    const Command* c = find_command(pending_line);
+    bool answered = c != nullptr && (c->in_search == ANSWERED || (c->in_search == KEEPS_ANALYSIS &&
+                                                                  purpose == SEARCH_ANALYSIS));
+    // "." only answers in analysis, "?" only ends the engine's own search, and a ping in
+    // the engine's own search waits for the move.
+    if (c != nullptr && c->word[0] == '.' && !analyze_mode) answered = false;
+    if (c != nullptr && c->word[0] == '?') return purpose == SEARCH_MOVE;
+    if (c != nullptr && c->handle == on_ping && purpose == SEARCH_MOVE && deferred_ping >= 0)
+        answered = false;  // one ping kept back at a time; a second ends the search
+    if (c != nullptr && c->handle == on_result && purpose == SEARCH_MOVE) stop_without_move = 1;
+    if (!answered) {
+        pending_state = 1;
+        return true;
+    }
+    run_line(pending_line);
+    return false;
+}
+
+}  // namespace
+
+void listen_while_thinking() {
+    // A line read during the last computation, after its move (the opponent's answer
+    // while the engine was about to ponder, say), ends this one before it gets going.
+    if (pending_state != 0) stop_thinking();
+    // Once a line ends the computation, the input waits: the lines after it belong after
+    // it.
+    while (wait_for_search(pending_state == 0, -1) == INPUT_READY)
+        if (take_line_while_thinking()) stop_thinking();
 }

@@ -1,5 +1,6 @@
-// The xboard command interpreter, the engine settings it keeps, and the test for
-// pending input that lets a line stop a search.
+// The xboard command interpreter, the engine settings it keeps, and the reading of the
+// interface while a computation runs, which answers some lines at once and lets others
+// stop it.
 #pragma once
 #include <cstdio>
 #include "board/types.h"
@@ -23,8 +24,7 @@ extern int analysis_due;  // the analysed position changed: search it (again)
 // The last setboard was refused: the engine has no position the interface knows, and
 // makes no move of its own until "new" or a setboard it accepts.
 extern int position_refused;
-// A line seen by the poll during the engine's own search asks to end it without a move
-// ("result").
+// A line read during the engine's own search asks to end it without a move ("result").
 extern int stop_without_move;
 // The moves "exclude" took out of the analysis of the position whose key is
 // excluded_key; a list for another position is empty.
@@ -66,11 +66,11 @@ constexpr int LINE_BUFFER = 256;
 // end of the stream.
 int read_line(char* buf, FILE* stream);
 
-// Blocks for one line (or takes the one the poll has already read) and handles it.
+// Blocks for one line (or takes the one read during the last computation) and handles it.
 LineResult read_command();
 
-// Reads the interface's next line (LINE_BUFFER bytes, line end kept), the one the poll
-// already took first: 0 at the end of input, 1 a line, 2 a line too long to take, 3 a
+// Reads the interface's next line (LINE_BUFFER bytes, line end kept), the one read during
+// the last computation first: 0 at the end of input, 1 a line, 2 a line too long to take, 3 a
 // line holding a NUL byte; lines 2 and 3 are read to their end and refused whole.
 // read_command is read_next_line followed by handle_line.
 int read_next_line(char* line);
@@ -86,13 +86,14 @@ LineResult handle_line(char* line, int state);
 // LINE_DONE otherwise.
 LineResult try_user_move(char* text, Side side);
 
-// Nonzero when the running search must stop for the interface: a line that needs action
-// is waiting (it has been read and is kept for read_command), or "?" asked for the move
-// now. Lines that need no action (a draw offer, the opponent's clock, names, ratings,
-// a ping while pondering or analysing, "." in analysis) are answered here and the search
-// goes on. A failed test counts as input pending. Never blocks unless a line has been
-// half written.
-unsigned input_available();
+// Reads the interface until the computation started with start_thinking has ended and
+// its reports were delivered. Lines that need no search of their own are answered at
+// once and the search goes on: a draw offer, the clocks, names, ratings, post and nopost,
+// hint, a ping while pondering or analysing (one during the engine's own search is
+// answered after its move), "." in analysis. "?" ends the engine's own search; any other
+// line ends the computation and is kept for read_command, and the lines after it are
+// read only then, so every line is handled in the order it came.
+void listen_while_thinking();
 
 // Whether the poll has read a line that stopped the search and waits for read_command.
 bool line_kept();

@@ -7,21 +7,28 @@
 
 #include "board/attacks.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "shell/settings.h"
 #include "shell/strength.h"
 #include "shell/time_policy.h"
 
-SearchPurpose search_purpose = SEARCH_IDLE;
-EngineCallbacks engine_callbacks = {nullptr, nullptr, nullptr};
+thread_local EngineCallbacks engine_callbacks = {nullptr, nullptr, nullptr};
 bool stop_at_mate = true;
+
+namespace {
+
+// The root lines of the last reported iteration, best score first.
 RootLine root_lines[MAX_MULTI_PV];
 int root_line_count;
 
-namespace {
+// The iteration report being filled: one computation runs at a time, and the report is
+// copied on when it is handed over.
+IterationReport iteration_report;
 
 // The limits of the running computation, for a ponder hit to time it anew.
 SearchLimits current_limits;
@@ -45,6 +52,20 @@ void apply_time_budget(const SearchLimits& limits) {
     search.time_allotment = budget.soft_ms;
     search.time_hard_limit = budget.hard_ms;
     search.search_start_ms = clock_ms();
+    signals.start_ms.store(search.search_start_ms, std::memory_order_relaxed);
+}
+
+void report_iteration(int depth, uint32_t elapsed) {
+    IterationReport& r = iteration_report;
+    r.depth = depth;
+    r.selective_depth = search.selective_depth;
+    r.elapsed_ms = elapsed;
+    r.nodes = search.node_count + search.qnode_count + helper_node_total();
+    r.stopped = search.abort_search != 0;
+    r.table_fill = style_table_fill(settings.style);
+    r.line_count = root_line_count;
+    for (int k = 0; k < root_line_count; k++) r.lines[k] = root_lines[k];
+    engine_callbacks.iteration(r);
 }
 
 void note_root_line() {
@@ -168,6 +189,7 @@ void start_computation(const SearchLimits& limits) {
     search.iteration_score[0] = 0;
     search.iteration_depth = 0;
     start_search_counters();
+    signals.helper_count.store(0, std::memory_order_relaxed);
     last_elapsed_ms = 0;
     last_line_length = 0;
     current_limits = limits;
@@ -178,13 +200,20 @@ void start_computation(const SearchLimits& limits) {
     srand((unsigned)(search.search_start_ms & 0xffffffffu));
 }
 
-void ponder_hit() {
-    current_limits.ponder = false;
-    // A fail low while pondering had all the time it wanted: the move's own clock starts
-    // without an extension.
-    search.time_extension = 0;
-    apply_time_budget(current_limits);
-    if (search_purpose == SEARCH_PONDER) search_purpose = SEARCH_MOVE;
+SearchLimits computation_limits(const SearchLimits& limits, SearchPurpose purpose) {
+    SearchLimits own = limits;
+    if (strength_applies(limits, purpose == SEARCH_ANALYSIS)) limit_to_strength(own);
+    return own;
+}
+
+void ponder_hit(const SearchLimits& limits) {
+    SearchLimits own = limits;
+    own.ponder = false;
+    const TimeBudget budget = plan_time(own, settings.move_overhead_ms);
+    signals.budget_start_ms.store(clock_ms(), std::memory_order_relaxed);
+    signals.budget_soft_ms.store(budget.soft_ms, std::memory_order_relaxed);
+    signals.budget_hard_ms.store(budget.hard_ms, std::memory_order_relaxed);
+    signals.budget_changed.store(true, std::memory_order_release);
 }
 
 void run_iterations(int depth_limit, Bitboard checkers) {
@@ -198,11 +227,16 @@ void run_iterations(int depth_limit, Bitboard checkers) {
     if (lines > 1) gather_line_moves(checkers, side);
     search.iteration_depth = 1;
     for (int d = 1; d <= limit; d = ++search.iteration_depth) {
+        signals.iteration_depth.store(d, std::memory_order_relaxed);
+        // The helpers join once the first iteration has started the table's generation;
+        // the classic style searches on one thread.
+        if (d == 2 && settings.style == STYLE_SELECTIVE) start_helpers(checkers);
         const int score =
             search_root(settings.style, side, d, checkers, search.iteration_score[d - 1]);
         search.iteration_score[d] = score;
         const uint32_t elapsed = (uint32_t)(clock_ms() - search.search_start_ms);
         last_elapsed_ms = elapsed;
+        show_progress();
         if (search.abort_search && search.pv_length[0] == 0) {
             // Stopped before any root move raised the score: this depth counts for nothing.
             search.iteration_depth = d - 1;
@@ -218,13 +252,15 @@ void run_iterations(int depth_limit, Bitboard checkers) {
                 root_line_count = 1;
             }
             note_root_line();
-            if (engine_callbacks.iteration) engine_callbacks.iteration(d, elapsed);
+            if (engine_callbacks.iteration) report_iteration(d, elapsed);
         }
         if (search.abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
         if (stop_at_mate && d >= MATE_SCORE - search.iteration_score[d]) break;
+        take_new_budget();
         if (!wants_another_iteration(settings.style, elapsed)) break;
     }
+    stop_helpers();
     if (search.pv_moves[0][0] == NO_MOVE) {
         // No depth was searched, or the first was stopped before its first move: play
         // the first legal move rather than nothing.
@@ -242,31 +278,37 @@ void think(const SearchLimits& limits, SearchPurpose purpose) {
         return;
     }
     search.root_move_total = ply_move_count[0];
+    signals.root_move_total.store(search.root_move_total, std::memory_order_relaxed);
     search.root_move_filter_count = limits.root_move_count;
     for (int i = 0; i < limits.root_move_count; i++)
         search.root_move_filter[i] = limits.root_moves[i];
 
-    search_purpose = purpose;
     note_computation();
     const bool limited = strength_applies(limits, purpose == SEARCH_ANALYSIS);
-    SearchLimits own = limits;
-    if (limited) limit_to_strength(own);
+    const SearchLimits own = computation_limits(limits, purpose);
     start_computation(own);
     shown_lines = limits.multi_pv > 1 ? limits.multi_pv : 1;
     const Move book_move = limits.use_book && book_active ? choose_book_move() : NO_MOVE;
     if (book_move == NO_MOVE) run_iterations(depth_limit_of(own), checkers);
-    search_purpose = SEARCH_IDLE;
     search.node_limit = 0;
+    show_progress();
 
-    Move move = book_move;
-    Move reply = NO_MOVE;
+    MoveReport report = {};
+    report.move = book_move;
+    report.ponder = NO_MOVE;
+    report.from_book = book_move != NO_MOVE;
     if (book_move == NO_MOVE) {
-        move = allowed_move(search.pv_moves[0][0]);
-        if (last_line_length > 1 && last_line[0] == move) reply = last_line[1];
-        if (limited) strength_move(&move, &reply);
+        report.move = allowed_move(search.pv_moves[0][0]);
+        if (last_line_length > 1 && last_line[0] == report.move) report.ponder = last_line[1];
+        if (limited) strength_move(&report.move, &report.ponder);
+        const int limit = depth_limit_of(own);
+        report.depth = search.iteration_depth < limit ? search.iteration_depth : limit;
+        report.score = search.iteration_score[report.depth];
     }
+    report.nodes = search.node_count + helper_node_total();
+    report.qnodes = search.qnode_count;
+    report.evals = eval_count;
+    report.elapsed_ms = last_elapsed_ms;
     search.root_move_filter_count = 0;
-    if (engine_callbacks.best_move) engine_callbacks.best_move(move, reply, book_move != NO_MOVE);
+    if (engine_callbacks.best_move) engine_callbacks.best_move(report);
 }
-
-uint32_t last_iteration_ms() { return last_elapsed_ms; }

@@ -23,9 +23,9 @@
 
 static void print_usage() {
     printf(
-        "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective] [--eval tuned|described]\n"
-        "       quorvane --uci [--search classic|selective] [--eval tuned|described]\n"
-        "       quorvane bench [DEPTH] [--search classic|selective] [--eval tuned|described]\n"
+        "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective] [--eval EVAL]\n"
+        "       quorvane --uci [--search classic|selective] [--eval EVAL]\n"
+        "       quorvane bench [DEPTH] [--search classic|selective] [--eval EVAL]\n"
         "       quorvane --help | --version\n"
         "\n"
         "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
@@ -38,7 +38,9 @@ static void print_usage() {
         "                   the null move; selective: a search that reduces and prunes\n"
         "                   the moves unlikely to matter, and so sees deeper\n"
         "  --eval EVAL      the selective style's evaluation: tuned (the default), fitted\n"
-        "                   to games, or described, the classic style's own\n"
+        "                   to games; network, a neural network trained on the engine's\n"
+        "                   own games (the option EvalFile loads another); or described,\n"
+        "                   the classic style's own\n"
         "  bench [DEPTH]    the search benchmark: each position's nodes, then\n"
         "                   \"N nodes M nps\" (the total is the style's signature)\n"
         "  --help           this text\n"
@@ -91,8 +93,9 @@ static int bench_command(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!take_style_argument(argc, argv)) {
-        fprintf(stderr,
-                "quorvane: --search takes classic or selective, --eval tuned or described\n");
+        fprintf(
+            stderr,
+            "quorvane: --search takes classic or selective, --eval described, tuned or network\n");
         return 2;
     }
     if (argc > 1 && strcmp(argv[1], "--help") == 0) {
@@ -107,14 +110,14 @@ int main(int argc, char** argv) {
     }
     // The interface must see every line the moment it is printed, and as one write: a
     // reader that takes the pipe in chunks never sees half a line. The line read must take
-    // its characters straight from the pipe so the input poll sees what is pending.
+    // its characters straight from the pipe, so that the wait for input or the search's end
+    // sees what is pending.
     static char output_buffer[BUFSIZ];
     setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
     setvbuf(stdin, nullptr, _IONBF, 0);
     // Interfaces send SIGINT to interrupt thinking; the engine stops on input instead.
     signal(SIGINT, SIG_IGN);
 
-    input_poll = input_available;
     init_tables();
     start_new_game();
     engine_side = BLACK;  // an interface of version 1 plays white first

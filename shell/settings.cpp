@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "eval/network/accumulator.h"
+#include "eval/network/file_format.h"
 #include "eval/tuned.h"
 #include "search/control.h"
+#include "search/threads.h"
 #include "shell/driver.h"
 #include "shell/strength.h"
 #include "shell/time_policy.h"
@@ -54,9 +57,13 @@ OptionResult clear_hash(const char*, char*, size_t) {
     return OPTION_SET;
 }
 
+// The selective style searches on this many threads; the classic one keeps to one.
 OptionResult set_threads(const char* value, char* message, size_t size) {
     int threads;
-    return set_spin(*find_option("Threads"), &threads, value, message, size);
+    if (set_spin(*find_option("Threads"), &threads, value, message, size) != OPTION_SET)
+        return OPTION_REFUSED;
+    set_search_threads(threads);
+    return OPTION_SET;
 }
 
 OptionResult set_multi_pv(const char* value, char* message, size_t size) {
@@ -114,26 +121,49 @@ OptionResult set_book_file(const char* value, char* message, size_t size) {
 }
 
 const char* const kStyleNames[] = {"classic", "selective", nullptr};
-const char* const kEvalNames[] = {"described", "tuned", nullptr};
+const char* const kEvalNames[] = {"described", "tuned", "network", nullptr};
 
 // The defaults the Search and Eval options advertise: the style and evaluation the
 // command line chose. An interface that shows, or sends back, every default must see
 // what the engine plays, not what it would play without the command line.
 const char* style_default = kStyleNames[STYLE_CLASSIC];
-const char* eval_default = kEvalNames[1];
+const char* eval_default = kEvalNames[EVAL_TUNED];
 
 // The evaluation of the selective style (the classic one always scores with the
 // described evaluation). Its table keeps static scores, so a change empties it.
 OptionResult set_eval(const char* value, char* message, size_t size) {
     for (int i = 0; kEvalNames[i]; i++) {
         if (!same_text(value, kEvalNames[i])) continue;
-        const bool tuned = i == 1;
-        if (tuned != tuned_eval_enabled) clear_style_state();
-        tuned_eval_enabled = tuned;
+        if ((EvalChoice)i != current_eval()) clear_style_state();
+        tuned_eval_enabled = i == EVAL_TUNED ? 1 : 0;
+        network_eval_enabled = i == EVAL_NETWORK ? 1 : 0;
         return OPTION_SET;
     }
-    snprintf(message, size, "Eval takes described or tuned, not \"%s\"", value);
+    snprintf(message, size, "Eval takes described, tuned or network, not \"%s\"", value);
     return OPTION_REFUSED;
+}
+
+// The names that mean the built-in network: the option's default, and the empty string
+// some interfaces send for an emptied text field.
+bool names_builtin_network(const char* value) {
+    return value[0] == 0 || strcmp(value, "<empty>") == 0 || same_text(value, BUILTIN_NETWORK_NAME);
+}
+
+OptionResult set_eval_file(const char* value, char* message, size_t size) {
+    if (names_builtin_network(value)) {
+        use_builtin_network();
+    } else {
+        const NetworkLoad result = load_network_file(value);
+        if (result != NETWORK_LOADED) {
+            snprintf(message, size, "EvalFile %s refused: %s; the network stays %s", value,
+                     network_load_text(result),
+                     builtin_network_in_use() ? BUILTIN_NETWORK_NAME : network_file_in_use());
+            return OPTION_REFUSED;
+        }
+    }
+    // The table keeps static scores of the network replaced.
+    if (current_eval() == EVAL_NETWORK) clear_style_state();
+    return OPTION_SET;
 }
 
 OptionResult set_style(const char* value, char* message, size_t size) {
@@ -163,7 +193,8 @@ OptionResult set_style(const char* value, char* message, size_t size) {
 struct LimitChanges {
     bool style_changed;
     SearchStyle style_before;
-    bool eval_changed;  // the limit turned the tuned evaluation off
+    bool eval_changed;  // the limit turned another evaluation than the described one off
+    EvalChoice eval_before;
 };
 LimitChanges limit_changes;
 
@@ -190,7 +221,7 @@ OptionResult set_limit_strength(const char* value, char* message, size_t size) {
     if (on == settings.limit_strength) return OPTION_SET;
     if (on) {
         const LimitChanges changes = {settings.style != STRENGTH_STYLE, settings.style,
-                                      tuned_eval_enabled};
+                                      current_eval() != EVAL_DESCRIBED, current_eval()};
         if (set_style(kStyleNames[STRENGTH_STYLE], message, size) != OPTION_SET)
             return OPTION_REFUSED;
         set_eval(kEvalNames[0], message, size);
@@ -199,7 +230,8 @@ OptionResult set_limit_strength(const char* value, char* message, size_t size) {
         if (limit_changes.style_changed &&
             set_style(kStyleNames[limit_changes.style_before], message, size) != OPTION_SET)
             return OPTION_REFUSED;
-        if (limit_changes.eval_changed) set_eval(kEvalNames[1], message, size);
+        if (limit_changes.eval_changed)
+            set_eval(kEvalNames[limit_changes.eval_before], message, size);
         limit_changes = LimitChanges{};
     }
     settings.limit_strength = on;
@@ -207,6 +239,10 @@ OptionResult set_limit_strength(const char* value, char* message, size_t size) {
 }
 
 }  // namespace
+
+EvalChoice current_eval() {
+    return network_eval_enabled ? EVAL_NETWORK : tuned_eval_enabled ? EVAL_TUNED : EVAL_DESCRIBED;
+}
 
 EngineSettings settings = default_settings();
 bool game_in_progress;
@@ -258,7 +294,7 @@ const EngineOption engine_options[] = {
     // xboard sets the size with "memory" and the threads with "cores".
     {"Hash", OPTION_SPIN, "48", SMALLEST_HASH_MIB, LARGEST_HASH_MIB, nullptr, false, set_hash},
     {"Clear Hash", OPTION_BUTTON, "", 0, 0, nullptr, true, clear_hash},
-    {"Threads", OPTION_SPIN, "1", 1, 1, nullptr, false, set_threads},
+    {"Threads", OPTION_SPIN, "1", 1, MAX_SEARCH_THREADS, nullptr, false, set_threads},
     {"MultiPV", OPTION_SPIN, "1", 1, MAX_MULTI_PV, nullptr, true, set_multi_pv},
     {"Move Overhead", OPTION_SPIN, "30", 0, LARGEST_MOVE_OVERHEAD_MS, nullptr, true,
      set_move_overhead},
@@ -274,6 +310,7 @@ const EngineOption engine_options[] = {
     {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style_option},
     {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval_option},
+    {"EvalFile", OPTION_STRING, BUILTIN_NETWORK_NAME, 0, 0, nullptr, true, set_eval_file},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);
 
@@ -305,7 +342,7 @@ bool take_style_argument(int& argc, char** argv) {
                                           : set_eval(argv[i + 1], message, sizeof message);
         if (result != OPTION_SET) return false;
         style_default = kStyleNames[settings.style];
-        eval_default = kEvalNames[tuned_eval_enabled ? 1 : 0];
+        eval_default = kEvalNames[current_eval()];
         for (int j = i; j + 2 <= argc; j++) argv[j] = argv[j + 2];
         argc -= 2;
         i--;

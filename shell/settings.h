@@ -6,6 +6,14 @@
 
 #include "search/root.h"
 
+// The evaluations the selective style can score with, in the order the Eval option names
+// them (the classic style always scores with the described one).
+enum EvalChoice : int { EVAL_DESCRIBED, EVAL_TUNED, EVAL_NETWORK };
+
+// The evaluation the selective style scores with now, as the evaluations' own switches
+// (tuned_eval_enabled, network_eval_enabled) say.
+EvalChoice current_eval();
+
 struct EngineSettings {
     SearchStyle style;     // which search plays; a change clears the search tables
     bool ponder;           // think on the opponent's time
@@ -83,7 +91,7 @@ const EngineOption* find_option(const char* name);
 // Whether two texts are equal when letter case is ignored.
 bool same_text(const char* a, const char* b);
 
-// Takes every "--search classic|selective" and "--eval described|tuned" pair out of the
+// Takes every "--search classic|selective" and "--eval described|tuned|network" pair out of the
 // arguments, wherever it stands, and sets what it names; false when the word after it
 // names nothing the option takes.
 bool take_style_argument(int& argc, char** argv);

@@ -2,11 +2,11 @@
 // position and the moves since, and "go" turned into the limits of one computation of the
 // driver, with one "info" line per finished iteration and exactly one "bestmove" per "go".
 //
-// The search stays single-threaded. Its input poll reads each line that arrives while it
-// runs: "isready" is answered and "ponderhit" turns the ponder search into the engine's
-// own on the spot, so neither costs the search anything; "stop" and "quit" end it, and a
+// The search runs on a thread of its own while this one reads each line that arrives:
+// "isready" is answered and "ponderhit" turns the ponder search into the engine's own on
+// the spot, so neither costs the search anything; "stop" and "quit" end it, and a
 // command that belongs to the next search (a position, a new game, an option) ends it
-// and is handled after its bestmove.
+// and is handled after its bestmove, the lines after it only then.
 #include "shell/uci.h"
 
 #include <cctype>
@@ -27,7 +27,7 @@
 #include "shell/driver.h"
 #include "shell/game.h"
 #include "shell/identity.h"
-#include "shell/input.h"
+#include "shell/search_thread.h"
 #include "shell/settings.h"
 #include "shell/wdl.h"
 
@@ -366,27 +366,26 @@ int put_score(int n, int score) {
 
 // The per-iteration lines of the search, in UCI form: one per root line, numbered when
 // the interface asked for more than one.
-void print_info(int depth, uint32_t) {
+void print_info(const IterationReport& r) {
     uint64_t ms = clock_ms() - go_start_ms;
-    unsigned long long nodes = (unsigned long long)(search.node_count + search.qnode_count);
+    unsigned long long nodes = (unsigned long long)r.nodes;
     unsigned long long nps = ms > 0 ? nodes * 1000 / ms : 0;
-    const int fill = style_table_fill(settings.style);
-    for (int k = 0; k < root_line_count; k++) {
-        const RootLine& line = root_lines[k];
+    for (int k = 0; k < r.line_count; k++) {
+        const RootLine& line = r.lines[k];
         int n = 0;
-        n += snprintf(out + n, sizeof out - n, "info depth %d seldepth %d", depth,
-                      search.selective_depth);
+        n += snprintf(out + n, sizeof out - n, "info depth %d seldepth %d", r.depth,
+                      r.selective_depth);
         if (settings.multi_pv > 1) n += snprintf(out + n, sizeof out - n, " multipv %d", k + 1);
         n += snprintf(out + n, sizeof out - n, " score ");
         n = put_score(n, line.score);
         // An iteration stopped part way holds the best of the root moves it finished.
-        if (search.abort_search) n += snprintf(out + n, sizeof out - n, " lowerbound");
+        if (r.stopped) n += snprintf(out + n, sizeof out - n, " lowerbound");
         if (settings.show_wdl) {
             const WinDrawLoss wdl = win_draw_loss(line.score);
             n += snprintf(out + n, sizeof out - n, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
         }
         n += snprintf(out + n, sizeof out - n, " time %llu nodes %llu nps %llu hashfull %d pv",
-                      (unsigned long long)ms, nodes, nps, fill);
+                      (unsigned long long)ms, nodes, nps, r.table_fill);
         for (int i = 0; i < line.length; i++) {
             char text[8];
             move_to_text(line.moves[i], text);
@@ -403,21 +402,22 @@ uint64_t last_currmove_ms;
 
 void print_current_move() {
     const uint64_t now = clock_ms();
+    const SearchProgress p = search_progress();
     if (now - go_start_ms < CURRMOVE_INTERVAL_MS || now - last_currmove_ms < CURRMOVE_INTERVAL_MS ||
-        search.root_move_current == NO_MOVE)
+        p.root_move_current == NO_MOVE)
         return;
     last_currmove_ms = now;
     char text[8];
-    move_to_text(search.root_move_current, text);
-    printf("info currmove %s currmovenumber %d\n", text, search.root_moves_started);
+    move_to_text(p.root_move_current, text);
+    printf("info currmove %s currmovenumber %d\n", text, p.root_moves_started);
 }
 
-void on_best_move(Move move, Move reply, bool from_book) {
-    chosen_move = move;
-    chosen_reply = reply;
-    if (from_book) {
+void on_best_move(const MoveReport& r) {
+    chosen_move = r.move;
+    chosen_reply = r.ponder;
+    if (r.from_book) {
         char text[8];
-        move_to_text(move, text);
+        move_to_text(r.move, text);
         printf("info string book move %s\n", text);
     }
 }
@@ -444,7 +444,7 @@ SearchAction take_line_in_search() {
         if (strcmp(w, "ponderhit") == 0) {
             if (pondering) {
                 pondering = false;
-                ponder_hit();
+                ponder_hit_now();
             }
             return KEEP_SEARCHING;
         }
@@ -460,16 +460,23 @@ SearchAction take_line_in_search() {
     return KEEP_SEARCHING;
 }
 
-// The search's poll: each waiting line is read and taken; one that ends the search
-// makes the poll answer 1, and the search unwinds.
-unsigned uci_input_waiting() {
-    if (go_action != KEEP_SEARCHING) return 1;
-    print_current_move();
-    while (line_ready()) {
+// How often the status line is looked at while the search runs.
+constexpr int STATUS_LOOK_MS = 100;
+
+// Reads the lines that come while the search runs, until it has ended and its reports
+// were delivered; the first line that ends it stops it, and the input then waits for
+// the next go's end.
+void listen_in_search() {
+    for (;;) {
+        const WaitResult w = wait_for_search(go_action == KEEP_SEARCHING, STATUS_LOOK_MS);
+        if (w == SEARCH_DONE) return;
+        if (w == WAIT_TIMED_OUT) {
+            print_current_move();
+            continue;
+        }
         go_action = take_line_in_search();
-        if (go_action != KEEP_SEARCHING) return 1;
+        if (go_action != KEEP_SEARCHING) stop_thinking();
     }
-    return 0;
 }
 
 // The number of a go keyword, when the next word is one (a sign allowed): the keyword
@@ -650,7 +657,8 @@ int on_go(int first) {
     if (position_missing) return answer_without_position(limits);
     chosen_move = chosen_reply = NO_MOVE;
     go_start_ms = last_currmove_ms = clock_ms();
-    think(limits, limits.ponder ? SEARCH_PONDER : SEARCH_MOVE);
+    start_thinking(limits, limits.ponder ? SEARCH_PONDER : SEARCH_MOVE);
+    listen_in_search();
     // A search that ended by itself while pondering or analysing holds its bestmove back.
     hold_until_stop(limits.infinite);
     print_best_move();
@@ -703,7 +711,6 @@ int uci_session(int greeted) {
     // The interface referees the game and reads only UCI lines; every finished iteration
     // is reported in UCI form.
     announce_game_end = 0;
-    input_poll = uci_input_waiting;
     engine_callbacks.iteration = print_info;
     engine_callbacks.best_move = on_best_move;
     engine_callbacks.no_move = on_no_move;

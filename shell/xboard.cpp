@@ -13,6 +13,7 @@
 #include "search/control.h"
 #include "shell/driver.h"
 #include "shell/game.h"
+#include "shell/search_thread.h"
 #include "shell/settings.h"
 #include "shell/time_policy.h"
 
@@ -32,15 +33,15 @@ uint64_t ply_limit_told_key;
 
 // What the last computation did, for compute_move to return.
 LineResult move_result;
-// The depth limit of the running computation, for the kibitz line.
-int computation_depth_limit;
+// When the last computation's last finished iteration ended, for the status line.
+uint32_t last_elapsed_ms;
 
 // The score as the interface reads it. Interfaces of version 2 get mates as 100000 + N
 // (negative when mated) and, while pondering, the engine's own side of the score: the
 // search then looks at the position from the opponent's chair.
 int shown_score(int score) {
     if (protocol_version < 2) return score;
-    if (search_purpose == SEARCH_PONDER) score = -score;
+    if (thinking_for() == SEARCH_PONDER) score = -score;
     if (score > MATE_SCORE - MATE_WINDOW) return PROTOCOL_MATE + (MATE_SCORE - score + 1) / 2;
     if (score < MATE_WINDOW - MATE_SCORE) return -PROTOCOL_MATE - (MATE_SCORE + score + 1) / 2;
     return score;
@@ -48,36 +49,34 @@ int shown_score(int score) {
 
 // One thinking line per root line: an analysis asked for several has them all, best
 // first, in the same form.
-void on_iteration(int depth, uint32_t elapsed) {
-    hint_move = search.pv_moves[0][0];
+void on_iteration(const IterationReport& r) {
+    hint_move = r.lines[0].moves[0];
     hint_key = history_key(board.side_to_move);
     if (!settings.post) return;
-    for (int k = 0; k < root_line_count; k++) {
-        printf("%2d %5d %6d %9llu  ", depth, shown_score(root_lines[k].score), (int)(elapsed / 10),
-               (unsigned long long)(search.node_count + search.qnode_count));
-        for (int i = 0; i < root_lines[k].length; i++) {
-            print_move(root_lines[k].moves[i]);
+    for (int k = 0; k < r.line_count; k++) {
+        const RootLine& line = r.lines[k];
+        printf("%2d %5d %6d %9llu  ", r.depth, shown_score(line.score), (int)(r.elapsed_ms / 10),
+               (unsigned long long)r.nodes);
+        for (int i = 0; i < line.length; i++) {
+            print_move(line.moves[i]);
             printf(" ");
         }
         printf("\n");
     }
 }
 
-void print_kibitz_line() {
-    const int depth = search.iteration_depth < computation_depth_limit ? search.iteration_depth
-                                                                       : computation_depth_limit;
-    const unsigned long long nodes = search.node_count + search.qnode_count;
-    const uint32_t elapsed = last_iteration_ms();
-    printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n",
-           search.iteration_score[depth], (unsigned long long)search.node_count,
-           (unsigned long long)search.qnode_count, (unsigned long long)eval_count,
-           (int)(elapsed / 10), nodes / ((unsigned long long)elapsed + 1));
+void print_kibitz_line(const MoveReport& r) {
+    const unsigned long long nodes = r.nodes + r.qnodes;
+    printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %llu cs: %d knps: %llu\n", r.score,
+           (unsigned long long)r.nodes, (unsigned long long)r.qnodes, (unsigned long long)r.evals,
+           (int)(r.elapsed_ms / 10), nodes / ((unsigned long long)r.elapsed_ms + 1));
 }
 
 // What the running computation is for: the callbacks act on the engine's own move only.
 SearchPurpose computing_for = SEARCH_IDLE;
 
-void on_best_move(Move move, Move reply, bool) {
+void on_best_move(const MoveReport& r) {
+    last_elapsed_ms = r.elapsed_ms;
     if (computing_for != SEARCH_MOVE) return;
     if (stop_without_move) {
         // The interface ended the game while the engine thought: no move is sent.
@@ -87,11 +86,11 @@ void on_best_move(Move move, Move reply, bool) {
     }
     // Every version and both colours: "move MOVE" is the form every interface reads.
     printf("move ");
-    print_move(move);
+    print_move(r.move);
     printf("\n");
-    if (settings.post) print_kibitz_line();
-    const int code = commit_move(move);
-    hint_move = reply;
+    if (settings.post) print_kibitz_line(r);
+    const int code = commit_move(r.move);
+    hint_move = r.ponder;
     hint_key = history_key(board.side_to_move);
     answer_deferred_ping();
     move_result = code == GAME_ON ? LINE_MAY_PONDER : code > 0 ? LINE_GAME_ENDED : LINE_DONE;
@@ -173,13 +172,6 @@ SearchLimits xboard_limits(bool ponder) {
 
 }  // namespace
 
-void print_pv() {
-    for (int i = 0; i < search.pv_length[0]; i++) {
-        print_move(search.pv_moves[0][i]);
-        printf(" ");
-    }
-}
-
 void install_xboard_callbacks() {
     engine_callbacks.iteration = on_iteration;
     engine_callbacks.best_move = on_best_move;
@@ -192,12 +184,15 @@ LineResult compute_move(bool ponder) {
     if (game_over || position_refused) return LINE_DONE;
     if (!ponder && has_legal_move() && at_ply_limit()) return LINE_DONE;
     const SearchLimits limits = xboard_limits(ponder);
-    computation_depth_limit = depth_limit_of(limits);
     computing_for = ponder ? SEARCH_PONDER : SEARCH_MOVE;
     move_result = LINE_DONE;
     stop_without_move = 0;
-    think(limits, computing_for);
+    start_thinking(limits, computing_for);
+    listen_while_thinking();
     computing_for = SEARCH_IDLE;
+    // A ping kept back for a move that never came (no legal move, a game ended meanwhile)
+    // is answered now.
+    answer_deferred_ping();
     return move_result;
 }
 
@@ -215,7 +210,8 @@ void analyse_position() {
     if (!analysis_moves(limits)) return;
     computing_for = SEARCH_ANALYSIS;
     stop_at_mate = false;
-    think(limits, SEARCH_ANALYSIS);
+    start_thinking(limits, SEARCH_ANALYSIS);
+    listen_while_thinking();
     stop_at_mate = true;
     computing_for = SEARCH_IDLE;
 }
@@ -228,17 +224,15 @@ void print_hint() {
 }
 
 void print_search_status() {
-    const uint32_t elapsed = search_purpose == SEARCH_IDLE
-                                 ? last_iteration_ms()
-                                 : (uint32_t)(clock_ms() - search.search_start_ms);
-    int left = search.root_move_total - search.root_moves_started;
+    const SearchProgress p = search_progress();
+    const uint32_t elapsed = thinking_for() == SEARCH_IDLE ? last_elapsed_ms : p.elapsed_ms;
+    int left = p.root_move_total - p.root_moves_started;
     if (left < 0) left = 0;
-    printf("stat01: %d %llu %d %d %d", (int)(elapsed / 10),
-           (unsigned long long)(search.node_count + search.qnode_count), search.iteration_depth,
-           left, search.root_move_total);
-    if (search.root_move_current != NO_MOVE) {
+    printf("stat01: %d %llu %d %d %d", (int)(elapsed / 10), (unsigned long long)p.nodes,
+           p.iteration_depth, left, p.root_move_total);
+    if (p.root_move_current != NO_MOVE) {
         printf(" ");
-        print_move(search.root_move_current);
+        print_move(p.root_move_current);
     }
     printf("\n");
 }

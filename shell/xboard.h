@@ -21,9 +21,6 @@ void print_hint();
 // The analysis status line: "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES MOVE".
 void print_search_status();
 
-// Prints the root's principal variation, each move followed by one blank.
-void print_pv();
-
 // Installs the xboard callbacks of the driver (the thinking line, the move with its
 // kibitz and result lines, the deferred pong); xboard_session does it at its start.
 void install_xboard_callbacks();

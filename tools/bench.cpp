@@ -13,9 +13,10 @@
 namespace {
 
 int usage(const char* name) {
-    std::fprintf(stderr,
-                 "usage: %s [DEPTH 1..%d] [--search classic|selective] [--eval described|tuned]\n",
-                 name, DEPTH_CEILING);
+    std::fprintf(
+        stderr,
+        "usage: %s [DEPTH 1..%d] [--search classic|selective] [--eval described|tuned|network]\n",
+        name, DEPTH_CEILING);
     return 2;
 }
 

@@ -4,12 +4,26 @@
 the engine's peak resident memory (VmHWM) then. A figure to read, not a test: run it
 alone on the machine (other work changes the times).
 
-    python3 tools/hash_figures.py ENGINE [--sizes 48,1024,4096] [--depth 8]
+    python3 tools/hash_figures.py ENGINE [--sizes 48,1024,4096] [--depth 8] [--small-pages]
+
+--small-pages runs the engine with transparent huge pages switched off for its process
+(prctl PR_SET_THP_DISABLE), as on a system that grants none: every 4 KiB page is then a
+fault of its own.
 """
 
 import argparse
+import ctypes
 import subprocess
 import time
+
+PR_SET_THP_DISABLE = 41
+
+
+def without_huge_pages():
+    # Runs in the child before the engine starts; the setting is inherited across exec.
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_THP_DISABLE)")
 
 
 def wait_for(proc, word):
@@ -29,10 +43,11 @@ def peak_mib(pid):
     return 0.0
 
 
-def measure(engine, style, mib, depth):
+def measure(engine, style, mib, depth, small_pages):
     proc = subprocess.Popen([engine, "--search", style, "--uci"], stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, text=True, bufsize=1,
-                            env={"QUORVANE_NO_INSTALLED_BOOK": "1"})
+                            env={"QUORVANE_NO_INSTALLED_BOOK": "1"},
+                            preexec_fn=without_huge_pages if small_pages else None)
 
     def say(line):
         proc.stdin.write(line + "\n")
@@ -63,13 +78,15 @@ def main():
     parser.add_argument("engine")
     parser.add_argument("--sizes", default="48,1024,4096")
     parser.add_argument("--depth", type=int, default=8)
+    parser.add_argument("--small-pages", action="store_true",
+                        help="no transparent huge pages for the engine")
     args = parser.parse_args()
     print("| Style | Hash (MiB) | `readyok` after (s) | first `go depth %d` (s) | peak resident (MiB) |"
           % args.depth)
     print("|---|---|---|---|---|")
     for style in ("classic", "selective"):
         for mib in (int(s) for s in args.sizes.split(",")):
-            ready, first, peak = measure(args.engine, style, mib, args.depth)
+            ready, first, peak = measure(args.engine, style, mib, args.depth, args.small_pages)
             print("| %s | %d | %.2f | %.2f | %.0f |" % (style, mib, ready, first, peak))
 
 

@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "eval/network/accumulator.h"
 #include "eval/tuned.h"
 #include "movegen/captures.h"
 #include "movegen/legal.h"
@@ -166,9 +167,14 @@ int main(int argc, char** argv) {
 
     // The selective style scores a quiet position at depth 0 with this.
     if (settings.style == STYLE_SELECTIVE) {
+        network_reset(network_stack);
         printf("static: %d", selective_static_eval(side));
         end_line("static");
     }
+
+    // The network's score for the side to move, whichever evaluation is chosen.
+    printf("network: %d", network_evaluate_board(side));
+    end_line("network");
 
     // The tuned evaluation term group by term group, from white's view: middle game, end
     // game and their blend; the blends of the groups add up to the total's blend but for

@@ -7,10 +7,20 @@
 // The games end by the engine's own rules (mate, stalemate, repetition, fifty moves,
 // insufficient material), or by adjudication on the search score: a side that stays far
 // ahead for several plies wins, a long game that stays level is drawn.
+// A position is written only when it says something a static evaluation can learn: not
+// in check, the search's best move neither a capture nor a promotion (the score would be
+// the exchange's, not the position's), no mate score, past the first plies, and quiet by
+// the capture search.
 //
-// usage: quorvane-selfplay --openings FILE --games N [--nodes N] [--seed N]
-//                          [--random-plies N] [--out FILE] [--search classic|selective]
-// The search plays in the style chosen (classic when none is named).
+// usage: quorvane-selfplay --openings FILE (--games N | --seconds S) [--nodes N]
+//                          [--seed N] [--random-plies N] [--out FILE]
+//                          [--validation FILE] [--search classic|selective]
+//                          [--eval described|tuned|network]
+// The search plays in the style chosen (classic when none is named). With --seconds no
+// new game starts once that many seconds have passed. With --validation every
+// VALIDATION_EVERY-th game goes to that file instead, so the two sets share no game.
+// Progress (games, positions, positions/s, time left) goes to standard error.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +63,11 @@ constexpr int DRAW_SCORE = 10;
 constexpr int DRAW_PLIES = 16;
 // The longest game written: past it the game is a draw.
 constexpr int MAX_GAME_PLIES = 400;
+
+// One game in this many goes to the validation file when one is named.
+constexpr long VALIDATION_EVERY = 16;
+// Seconds between two progress lines.
+constexpr double PROGRESS_SECONDS = 30;
 
 constexpr int MAX_OPENINGS = 4096;
 constexpr int FEN_SIZE = 128;
@@ -115,6 +130,15 @@ bool quiet_position() {
     return quiescence(side, 1, 0, -MATE_SCORE, MATE_SCORE) == static_score;
 }
 
+// Whether the search's best move changes material: a capture (en passant included) or a
+// promotion, after which the score belongs to the exchange rather than to the position.
+bool material_move(Move m) { return move_captured(m) != 0 || move_promotion(m) != 0; }
+
+// Whether a score is a mate found by the search rather than an evaluation.
+bool mate_score(int score) {
+    return score >= MATE_SCORE - 2 * MAX_PLY || score <= 2 * MAX_PLY - MATE_SCORE;
+}
+
 // The move the search chooses within the node budget, and its score for the side to
 // move.
 Move search_move(uint64_t nodes, int& score) {
@@ -154,7 +178,8 @@ double play_game(const char* opening, int random_plies, uint64_t nodes) {
         const Move m = search_move(nodes, score);
         if (m == NO_MOVE) return -1;
         const int white_score = board.side_to_move == WHITE ? score : -score;
-        if (ply >= SKIPPED_PLIES && !checkers_of_side_to_move() && quiet_position()) {
+        if (ply >= SKIPPED_PLIES && !checkers_of_side_to_move() && !material_move(m) &&
+            !mate_score(score) && quiet_position()) {
             Sample& s = samples[sample_count++];
             position_to_fen(s.fen, sizeof s.fen);
             s.score = white_score;
@@ -180,6 +205,8 @@ int main(int argc, char** argv) {
     const bool style_known = take_style_argument(argc, argv);
     const char* openings_path = nullptr;
     const char* out_path = nullptr;
+    const char* validation_path = nullptr;
+    double seconds = 0;
     long games = 0;
     uint64_t nodes = DEFAULT_NODES;
     uint64_t seed = 1;
@@ -191,6 +218,10 @@ int main(int argc, char** argv) {
             openings_path = value;
         else if (!std::strcmp(name, "--out"))
             out_path = value;
+        else if (!std::strcmp(name, "--validation"))
+            validation_path = value;
+        else if (!std::strcmp(name, "--seconds"))
+            seconds = std::atof(value);
         else if (!std::strcmp(name, "--games"))
             games = std::atol(value);
         else if (!std::strcmp(name, "--nodes"))
@@ -202,10 +233,12 @@ int main(int argc, char** argv) {
         else
             openings_path = nullptr, games = 0, i = argc;
     }
-    if (!style_known || !openings_path || games <= 0 || nodes == 0 || random_plies < 0) {
+    if (!style_known || !openings_path || (games <= 0 && seconds <= 0) || nodes == 0 ||
+        random_plies < 0) {
         std::fprintf(stderr,
-                     "usage: %s --openings FILE --games N [--nodes N] [--seed N] "
-                     "[--random-plies N] [--out FILE] [--search classic|selective]\n",
+                     "usage: %s --openings FILE (--games N | --seconds S) [--nodes N] "
+                     "[--seed N] [--random-plies N] [--out FILE] [--validation FILE] "
+                     "[--search classic|selective] [--eval described|tuned|network]\n",
                      argv[0]);
         return 2;
     }
@@ -218,24 +251,44 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", out_path);
         return 1;
     }
+    FILE* validation = validation_path ? std::fopen(validation_path, "w") : nullptr;
+    if (validation_path && !validation) {
+        std::fprintf(stderr, "cannot write %s\n", validation_path);
+        return 1;
+    }
     start_fixed_depth_runs();
     rng_state ^= seed * 0xbf58476d1ce4e5b9ull;
     if (rng_state == 0) rng_state = 1;
 
-    long written = 0;
-    double white_points = 0;
-    for (long g = 0; g < games; g++) {
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    long written = 0, played = 0;
+    double white_points = 0, next_report = PROGRESS_SECONDS;
+    for (long g = 0; games <= 0 || g < games; g++) {
+        if (seconds > 0 && elapsed() >= seconds) break;
         const char* opening = openings[(seed * 7919 + (uint64_t)g) % (uint64_t)opening_count];
         const double result = play_game(opening, random_plies, nodes);
+        played++;
         if (result < 0) continue;
         white_points += result;
+        FILE* to = validation && g % VALIDATION_EVERY == VALIDATION_EVERY - 1 ? validation : out;
         for (int i = 0; i < sample_count; i++)
-            std::fprintf(out, "%s | %g | %d\n", samples[i].fen, result, samples[i].score);
+            std::fprintf(to, "%s | %g | %d\n", samples[i].fen, result, samples[i].score);
         written += sample_count;
-        std::fflush(out);
+        std::fflush(to);
+        const double now = elapsed();
+        if (now >= next_report) {
+            next_report = now + PROGRESS_SECONDS;
+            const double left = seconds > 0 ? seconds - now : now * (games - played) / played;
+            std::fprintf(stderr, "games %ld, positions %ld, %.0f positions/s, %.0f s left\n",
+                         played, written, written / now, left > 0 ? left : 0);
+        }
     }
-    std::fprintf(stderr, "games %ld, positions %ld, white's points %.1f\n", games, written,
-                 white_points);
+    std::fprintf(stderr, "games %ld, positions %ld, white's points %.1f, %.0f s\n", played, written,
+                 white_points, elapsed());
     if (out != stdout) std::fclose(out);
+    if (validation) std::fclose(validation);
     return 0;
 }

@@ -29,13 +29,12 @@ void fuzz_start_up() {
     started = true;
     // The engine reads its input unbuffered, as at start-up, so the command target's
     // pipe sees the same byte-by-byte reads as a real interface's.
-    // Standard input is /dev/null until a target puts its own input there: the search's
-    // input poll then always finds something pending, so every search stops at its first
-    // poll, the same way whatever terminal or pipe the fuzzer was started from.
+    // Standard input is /dev/null until a target puts its own input there: a session then
+    // finds the end of its input at once, which stops any search it started, the same way
+    // whatever terminal or pipe the fuzzer was started from.
     if (!freopen("/dev/null", "r", stdin)) abort();
     setvbuf(stdin, nullptr, _IONBF, 0);
     if (!freopen("/dev/null", "w", stdout)) abort();
-    input_poll = input_available;
     init_tables();
     init_square_bonus_tables();
     char dir[] = "/tmp/quorvane-fuzz-XXXXXX";

@@ -1,7 +1,8 @@
 // Fuzz target: the bytes are a position record as "setboard" passes it to
 // setup_position. A refused record must leave the board as it was; an accepted one must
 // give a board whose sets agree, whose moves all make and take back cleanly, that
-// survives a short search, and that writes back as a record setting up the same board.
+// survives a short search, and that writes back as a record setting up the same board;
+// read as a Chess960 record it must hold together and write back in both castling forms.
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -47,5 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_require(memcmp(&board, &first, offsetof(Position, key_history)) == 0 &&
                      memcmp(board.key_history, first.key_history, ply * sizeof(uint64_t)) == 0,
                  "the search changed the board");
+
+    // The same record as a Chess960 position, whose castling field may name any rook:
+    // the board must hold together, and both castling forms must read back to it.
+    if (setup_position(text.c_str(), true) >= 0) {
+        fuzz_check_board();
+        first = board;
+        for (FenCastling form : {FEN_CASTLING_XFEN, FEN_CASTLING_SHREDDER}) {
+            position_to_fen(fen, sizeof fen, form);
+            fuzz_require(
+                setup_position(fen, true) == ply && memcmp(&board, &first, sizeof board) == 0,
+                "a written Chess960 record sets up another board");
+        }
+    }
+    setup_position(INITIAL_FEN, false);
     return 0;
 }

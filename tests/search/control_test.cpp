@@ -8,9 +8,10 @@
 
 namespace {
 
-TEST(SearchControl, StartsZeroWithInputPollingOn) {
-    // An engine that did not poll would never notice the interface's moves mid-search.
-    EXPECT_EQ(input_poll_enabled, 1);
+TEST(SearchControl, StartsZeroWithNoStopAsked) {
+    // A stop asked before any computation would end the first one at its first look.
+    EXPECT_FALSE(signals.stop.load());
+    EXPECT_FALSE(signals.budget_changed.load());
     EXPECT_EQ(search.node_count, 0u);
     EXPECT_EQ(eval_count, 0);
     EXPECT_EQ(search.abort_search, 0);

@@ -46,7 +46,6 @@ inline void fresh_search() {
     search.time_extension = 0;
     search.iteration_depth = 1;
     search.iteration_score[0] = 0;
-    input_poll_enabled = 0;
     search.search_start_ms = clock_ms();
     search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
 }

@@ -8,6 +8,7 @@
 
 #include "board/fen.h"
 #include "board/tables.h"
+#include "search/threads.h"
 #include "shell/commands.h"
 #include "shell/settings.h"
 #include "shell/game.h"
@@ -20,7 +21,7 @@ const bool tables_ready = (init_tables(), true);
 // its only done=1 last.
 const char* const kFeature2 =
     "feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 memory=1 exclude=1 "
-    "nps=1 "
+    "nps=1 smp=1 "
     "myname=\"" TEST_ENGINE_NAME
     "\"\n"
     "feature variants=\"normal,fischerandom\"\n"
@@ -32,7 +33,8 @@ const char* const kFeature2 =
     "feature option=\"OwnBook -check 1\"\n"
     "feature option=\"BookFile -string quorvanebook.pgn\"\n"
     "feature option=\"Search -combo *classic /// selective\"\n"
-    "feature option=\"Eval -combo described /// *tuned\"\n"
+    "feature option=\"Eval -combo described /// *tuned /// network\"\n"
+    "feature option=\"EvalFile -string built-in\"\n"
     "feature done=1\n";
 
 // Makes `text` the whole of standard input.
@@ -160,6 +162,25 @@ const CommandCase kCommandCases[] = {
      WHITE},
 };
 
+TEST(ReadCommand, CoresSetsTheSearchThreadsWithinTheRange) {
+    struct CoresCase {
+        const char* input;
+        int threads;
+    } const kCores[] = {
+        {"cores 3\n", 3},
+        {"cores 1000\n", MAX_SEARCH_THREADS},  // held at the most the engine runs
+        {"cores 0\n", 1},
+        {"cores x\n", 1},  // no number: the count stays
+    };
+    for (const CoresCase& c : kCores) {
+        feed(c.input);
+        std::string printed;
+        EXPECT_EQ(command(&printed), LINE_DONE) << c.input;
+        EXPECT_EQ(printed, "") << c.input;
+        EXPECT_EQ(search_thread_count(), c.threads) << c.input;
+    }
+}
+
 TEST(ReadCommand, EachCommandOfTheTable) {
     for (const CommandCase& c : kCommandCases) {
         ASSERT_GE(setup_position(INITIAL_FEN), 0);
@@ -211,18 +232,6 @@ TEST(ReadLine, SplitsAtTheBufferAndKeepsTheLineEnd) {
     ASSERT_TRUE(read_line(buf, stdin));
     EXPECT_EQ(std::string(buf), "last");  // a last line without its line end
     EXPECT_FALSE(read_line(buf, stdin));
-}
-
-TEST(InputAvailable, PlainFileCountsAsPending) {
-    // A plain file always reads as ready, so a search fed from one stops at its first
-    // poll, and the read that follows finds the line (or the end).
-    feed("");
-    int saved = dup(0);
-    ASSERT_GE(saved, 0);
-    ASSERT_GE(dup2(fileno(stdin), 0), 0);
-    EXPECT_NE(input_available(), 0u);
-    dup2(saved, 0);
-    close(saved);
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ TEST(Driver, PonderHitTimesTheMoveAnewWithoutTheExtension) {
     EXPECT_EQ(search.time_allotment, UNLIMITED_MS);
     // A fail low while pondering, with no clock running, set the extension.
     search.time_extension = 1;
-    ponder_hit();
+    // The protocol thread hands the budget over; the search takes it at its next look.
+    ponder_hit(limits);
+    EXPECT_EQ(search.time_allotment, UNLIMITED_MS);
+    take_new_budget();
     limits.ponder = false;
     EXPECT_EQ(search.time_allotment, plan_time(limits, settings.move_overhead_ms).soft_ms);
     EXPECT_EQ(search.time_extension, 0);
@@ -89,21 +92,6 @@ TEST(Driver, IterationsLeaveALegalMoveOfThisPosition) {
     run_iterations(1000, 0);
     EXPECT_EQ(search.iteration_depth, 1);
     EXPECT_EQ(search.iteration_score[1], 31999);
-}
-
-TEST(Driver, PrintPvFollowsEveryMoveWithABlank) {
-    search.pv_length[0] = 0;
-    testing::internal::CaptureStdout();
-    print_pv();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
-    search.pv_moves[0][0] = with_to(move_base(12, PAWN, WHITE), 28);
-    search.pv_moves[0][1] = with_to(move_base(52, PAWN, BLACK), 36);
-    search.pv_moves[0][2] = with_to(move_base(6, KNIGHT, WHITE), 21);
-    search.pv_length[0] = 3;
-    testing::internal::CaptureStdout();
-    print_pv();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "e2e4 e7e5 g1f3 ");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ MIDDLEGAME = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
 OPTIONS = [
     "option name Hash type spin default 48 min 1 max 4096",
     "option name Clear Hash type button",
-    "option name Threads type spin default 1 min 1 max 1",
+    "option name Threads type spin default 1 min 1 max 256",
     "option name MultiPV type spin default 1 min 1 max 64",
     "option name Move Overhead type spin default 30 min 0 max 5000",
 ]
@@ -74,8 +74,9 @@ def case_hash_takes_effect(engine):
              ["info string Hash 1 MiB: the selective style's tables take 1024 KiB"]),
             ("setoption name Search value classic", []),
             ("setoption name Threads value 1", []),
-            ("setoption name Threads value 2",
-             ['info string Threads takes a number from 1 to 1, not "2"']),
+            ("setoption name Threads value 2", []),
+            ("setoption name Threads value 257",
+             ['info string Threads takes a number from 1 to 256, not "257"']),
             ("setoption name Move Overhead value 5001",
              ['info string Move Overhead takes a number from 0 to 5000, not "5001"']),
             ("setoption name Move Overhead value 100", []),
@@ -186,6 +187,10 @@ def case_xboard_analysis_lines_and_exclusions(engine):
         first = deepest[0].group(5).split()[0]
         e.send("exclude " + first)
         lines = thinking_lines(e)
+        # The analysis may finish a depth while the line is on its way: the new search
+        # starts again at depth 1.
+        restart = next((i for i, m in enumerate(lines) if m.group(1) == "1"), len(lines))
+        lines = lines[restart:]
         expect(lines and all(m.group(5).split()[0] != first for m in lines),
                "%s excluded: %r" % (first, [m.group(0) for m in lines]))
         e.send("include all")
@@ -239,7 +244,8 @@ def analysis_survives_settings(engine, args):
             expect(len(ones) == lines, "%s after %r: %d lines at depth 1, not %d: %r" % (args, line, len(ones), lines, got))
         e.send(".")
         first = e.read_until("stat01: ")[-1].split()
-        e.read_until(lambda l: (depth_of(l) or 0) >= 3)
+        # "." is answered at once: the nodes grow by the next depth finished after it.
+        e.read_until(lambda l: (depth_of(l) or 0) > max(int(first[3]), 2))
         e.send(".")
         second = e.read_until("stat01: ")[-1].split()
         expect(int(second[2]) > int(first[2]), "nodes grow: %r then %r" % (first, second))

@@ -54,17 +54,24 @@ def uci_session_in_the_selective_style(engine):
 DEFAULT_CASES = [
     ([], [
         "option name Search type combo default classic var classic var selective",
-        "option name Eval type combo default tuned var described var tuned",
+        "option name Eval type combo default tuned var described var tuned var network",
     ], [
         'feature option="Search -combo *classic /// selective"',
-        'feature option="Eval -combo described /// *tuned"',
+        'feature option="Eval -combo described /// *tuned /// network"',
     ]),
     (["--search", "selective", "--eval", "described"], [
         "option name Search type combo default selective var classic var selective",
-        "option name Eval type combo default described var described var tuned",
+        "option name Eval type combo default described var described var tuned var network",
     ], [
         'feature option="Search -combo classic /// *selective"',
-        'feature option="Eval -combo *described /// tuned"',
+        'feature option="Eval -combo *described /// tuned /// network"',
+    ]),
+    (["--eval", "network"], [
+        "option name Search type combo default classic var classic var selective",
+        "option name Eval type combo default network var described var tuned var network",
+    ], [
+        'feature option="Search -combo *classic /// selective"',
+        'feature option="Eval -combo described /// tuned /// *network"',
     ]),
 ]
 

@@ -37,7 +37,7 @@ IDENTITY = [
     "id author the Quorvane developers",
     "option name Hash type spin default 48 min 1 max 4096",
     "option name Clear Hash type button",
-    "option name Threads type spin default 1 min 1 max 1",
+    "option name Threads type spin default 1 min 1 max 256",
     "option name MultiPV type spin default 1 min 1 max 64",
     "option name Move Overhead type spin default 30 min 0 max 5000",
     "option name UCI_LimitStrength type check default false",
@@ -48,7 +48,8 @@ IDENTITY = [
     "option name BookFile type string default quorvanebook.pgn",
     "option name UCI_ShowWDL type check default false",
     "option name Search type combo default classic var classic var selective",
-    "option name Eval type combo default tuned var described var tuned",
+    "option name Eval type combo default tuned var described var tuned var network",
+    "option name EvalFile type string default built-in",
     "uciok",
 ]
 
@@ -135,8 +136,8 @@ def case_options(engine):
             ("setoption name ponder value false", []),
             ("setoption name OwnBook value maybe",
              ["info string OwnBook takes true or false, not \"maybe\""]),
-            ("setoption name Threads value 2",
-             ['info string Threads takes a number from 1 to 1, not "2"']),
+            ("setoption name Threads value 0",
+             ['info string Threads takes a number from 1 to 256, not "0"']),
             ("setoption name Clear Hash", []),
             ("setoption value 3", ["info string setoption needs a name"]),
         ]

@@ -17,7 +17,7 @@ from engine_pipe import ENGINE_NAME, Engine  # noqa: E402
 
 ENGINE = None
 V2_FEATURE = ('feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 '
-              'memory=1 exclude=1 nps=1 '
+              'memory=1 exclude=1 nps=1 smp=1 '
               'myname="%s"' % ENGINE_NAME)
 THINKING = re.compile(r"^ *(\d+) +(-?\d+) +(\d+) +(\d+)  ((?:[a-h][1-8][a-h][1-8][nbrq]? )+)$")
 V2_MOVE = re.compile(r"^move ([a-h][1-8][a-h][1-8][nbrq]?)$")
@@ -324,7 +324,9 @@ class Analysis(unittest.TestCase):
         line = THINKING.match(c.e.read_until(lambda l: THINKING.match(l) is not None)[-1])
         self.assertEqual((line.group(2), line.group(5)), ("100001", "a1a8 "))
         c.send("hint")
-        self.assertEqual(c.ping()[-1:], ["Hint: a1a8"])
+        # Answered at once: the analysis may still print its last depths after it.
+        hints = [l for l in c.ping() if l.startswith("Hint")]
+        self.assertEqual(hints, ["Hint: a1a8"])
         c.send("exit")
 
     def test_depth_limit_waits_until_exit(self):

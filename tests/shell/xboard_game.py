@@ -121,7 +121,7 @@ def play(engine, peer, game, display, root, results, chess960=False):
     results[game] = (read(pgn), read(debug), output, engine_dir)
 
 
-def judge(game, pgn, debug, output, engine_dir):
+def judge(game, pgn, debug, output, engine_dir, chess960=False):
     """The faults of one game, as messages (empty when it was played correctly)."""
     faults = []
     tags = dict(re.findall(r'^\[(\w+) "([^"]*)"\]', pgn, re.M))
@@ -141,7 +141,11 @@ def judge(game, pgn, debug, output, engine_dir):
         faults.append("the engine did not take part as %s (tags %r)" % (engine_side, tags))
     if result not in ("1-0", "0-1", "1/2-1/2"):
         faults.append("the game did not finish (result %r)" % result)
-    if ABNORMAL_ENDING.search(comment) or not NORMAL_ENDING.search(comment):
+    # Stockfish through polyglot may overstep the short clock on a loaded machine: its own
+    # loss on time is no fault of the engine's.
+    peer_flagged = chess960 and comment == "%s wins on time" % engine_side
+    if not peer_flagged and (ABNORMAL_ENDING.search(comment) or
+                             not NORMAL_ENDING.search(comment)):
         faults.append("abnormal ending: {%s}" % comment)
 
     # Lines between xboard and the engine: "<first :" comes from the first program.
@@ -201,7 +205,7 @@ def main():
         xvfb.wait()
     faults = []
     for game in (1, 2):
-        faults += ["game %d: %s" % (game, f) for f in judge(game, *results[game])]
+        faults += ["game %d: %s" % (game, f) for f in judge(game, *results[game], chess960)]
     if faults:
         print("FAIL:\n  " + "\n  ".join(faults))
         print("game folders kept in %s" % root)

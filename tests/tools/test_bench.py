@@ -16,10 +16,12 @@ import sys
 BENCH_DEPTH = 5
 BENCH_NODES = 810704
 # The selective style, at a depth where its pruning and reductions all take part, with
-# its default (tuned) evaluation and with the described one.
+# its default (tuned) evaluation, with the described one, and with the built-in network
+# (a new network changes its count).
 SELECTIVE_BENCH_DEPTH = 9
 SELECTIVE_BENCH_NODES = 305491
 SELECTIVE_DESCRIBED_BENCH_NODES = 481196
+SELECTIVE_NETWORK_BENCH_NODES = 305303
 
 
 def check(tool, label, extra, depth, recorded):
@@ -63,6 +65,9 @@ def main():
     ok = check(tool, "selective, described evaluation",
                ["--search", "selective", "--eval", "described"], SELECTIVE_BENCH_DEPTH,
                SELECTIVE_DESCRIBED_BENCH_NODES) and ok
+    ok = check(tool, "selective, network evaluation",
+               ["--search", "selective", "--eval", "network"], SELECTIVE_BENCH_DEPTH,
+               SELECTIVE_NETWORK_BENCH_NODES) and ok
     ok = check_engine(engine, "classic", [], BENCH_DEPTH, BENCH_NODES) and ok
     ok = check_engine(engine, "selective", ["--search", "selective"], SELECTIVE_BENCH_DEPTH,
                       SELECTIVE_BENCH_NODES) and ok

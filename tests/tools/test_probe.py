@@ -12,7 +12,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TUNED_GROUPS = ["material", "squares", "mobility", "passed", "pawns", "king", "threats", "pieces",
                 "tempo"]
 NAMES = (["fen", "key", "checkers", "pinned", "moves", "captures", "see", "eval", "score",
-          "tuned phase"] + ["tuned " + g for g in TUNED_GROUPS] + ["tuned total", "tuned score"])
+          "network", "tuned phase"] + ["tuned " + g for g in TUNED_GROUPS] + ["tuned total", "tuned score"])
 
 
 class ProbeError(AssertionError):
@@ -162,6 +162,16 @@ def main():
         check(d1 is None or len(moves) == d1, "%s: %d moves, perft says %s" % (fen, len(moves), d1))
         check(set(captures) <= set(moves), "%s: captures not among the moves" % fen)
         check_tuned_terms(got, fen, check)
+
+    # The network line is the score the selective style scores with under --eval network,
+    # for the side to move: the mirrored position of a lone knight scores the same.
+    for fen in ("4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "1n2k3/8/8/8/8/8/8/4K3 b - - 0 1"):
+        status, fields, out = probe(tool, fen, "--search", "selective", "--eval", "network")
+        check(status == 0 and fields.get("static") == fields.get("network"),
+              "%s: static and network lines differ: %r" % (fen, out))
+    knight = [probe(tool, fen)[1].get("network")
+              for fen in ("4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "1n2k3/8/8/8/8/8/8/4K3 b - - 0 1")]
+    check(knight[0] == knight[1] and knight[0] is not None, "mirrored knights: %r" % knight)
 
     # The FEN written back reads in to the same position: same keys, same lines.
     for fen in positions:
