@@ -17,10 +17,8 @@ namespace {
 // with king and rook lifted off the back rank as well, so that the rook cannot hide the
 // king's landing square from an enemy rook or queen beyond it, even when the king stands
 // there already (a pinned castling rook always leaves that square attacked). The king
-// stands out of check here. Kept out of line: inlined into the rook loop of every
-// generation it cost standard chess 2 % of the generator's instructions.
-__attribute__((noinline)) void add_chess960_castling(Move*& out, Side side, Square rook,
-                                                     Bitboard occ, int rights) {
+// stands out of check here.
+inline void add_chess960_castling(Move*& out, Side side, Square rook, Bitboard occ, int rights) {
     const CastlingRules& rules = board.castling;
     const Square king = board.king_square[side];
     const Bitboard lifted = occ ^ square_bit[king] ^ square_bit[rook];
@@ -66,6 +64,28 @@ inline void add_castling(Move*& out, Side side, Square rook, Bitboard occ, int r
     }
 }
 
+// Whether the piece's move from `from` to `to` (a capture when `capture`) follows the way
+// the piece moves over occupancy occ; castling is judged apart.
+bool piece_reaches(PieceKind piece, Side side, Square from, Square to, bool capture, Bitboard occ) {
+    const Bitboard to_bit = square_bit[to];
+    switch (piece) {
+        case PAWN: {
+            if (capture) return (pawn_capture_mask[0][side][from] & to_bit) != 0;
+            const int step = side == WHITE ? 8 : -8;
+            if (to == from + step) return true;
+            const int start_rank = side == WHITE ? 1 : 6;
+            return to == from + 2 * step && rank_of(from) == start_rank &&
+                   !(occ & square_bit[from + step]);
+        }
+        case KNIGHT: return (knight_attacks[from] & to_bit) != 0;
+        case BISHOP: return (bishop_attacks(from, occ) & to_bit) != 0;
+        case ROOK: return (rook_attacks(from, occ) & to_bit) != 0;
+        case QUEEN: return (queen_attacks(from, occ) & to_bit) != 0;
+        case KING: return (king_attacks[from] & to_bit) != 0;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool castling_move_legal(Side side, Move m) {
@@ -89,6 +109,58 @@ bool castling_move_legal(Side side, Move m) {
     for (const Move* l = listed; l < out; l++)
         if (*l == m) return true;
     return false;
+}
+
+bool move_is_legal(Move move, Side side, Bitboard checkers) {
+    if (move == NO_MOVE || move_side(move) != side) return false;
+    const Square from = move_from(move), to = move_to(move);
+    const PieceKind piece = move_piece(move), victim = move_captured(move);
+    const PieceKind promotion = move_promotion(move);
+    if (piece == NONE || piece == EN_PASSANT) return false;
+    const Bitboard* p = board.piece_sets;
+    const Bitboard own = board.side_sets[side], opp = board.side_sets[side ^ 1];
+    const Bitboard occ = own | opp;
+    const Bitboard from_bit = square_bit[from], to_bit = square_bit[to];
+    if (!(own & p[piece] & from_bit)) return false;
+    // Castling, the king's two-file step or Chess960's king taking its own rook: as the
+    // generator lists it, never out of check.
+    if (piece == KING && (is_chess960_castling(move) || !(king_attacks[from] & to_bit)))
+        return !checkers && castling_move_legal(side, move);
+    if (own & to_bit) return false;
+
+    // What the move takes, and from which square.
+    Bitboard taken = 0;
+    if (victim == EN_PASSANT) {
+        const Square ep = ep_square(board.castle_ep_flags);
+        if (piece != PAWN || ep == 0 || ep != to) return false;
+        taken = square_bit[to ^ 8];
+        if (!(opp & p[PAWN] & taken)) return false;
+    } else if (victim == NONE) {
+        if (opp & to_bit) return false;
+    } else {
+        if (victim == KING || !(opp & p[victim] & to_bit)) return false;
+        taken = to_bit;
+    }
+
+    const bool last_rank = piece == PAWN && rank_of(to) == (side == WHITE ? 7 : 0);
+    if (promotion != NONE) {
+        if (!last_rank || promotion == PAWN || promotion == KING || promotion == EN_PASSANT)
+            return false;
+    } else if (last_rank) {
+        return false;
+    }
+
+    if (!piece_reaches(piece, side, from, to, victim != NONE, occ)) return false;
+
+    // The board after the move: is any enemy piece still, or now, attacking the king?
+    const Square king = piece == KING ? to : board.king_square[side];
+    const Bitboard after = (occ ^ from_bit ^ taken) | to_bit;
+    const Bitboard enemy = opp & ~taken;
+    return !(((rook_attacks(king, after) & (p[ROOK] | p[QUEEN])) |
+              (bishop_attacks(king, after) & (p[BISHOP] | p[QUEEN])) |
+              (knight_attacks[king] & p[KNIGHT]) | (king_attacks[king] & p[KING]) |
+              (pawn_capture_mask[0][side][king] & p[PAWN])) &
+             enemy);
 }
 
 int gen_legal_moves(int ply, Bitboard checkers, Side side) {

@@ -263,18 +263,6 @@ Move next_move(MovePicker& p) {
     }
 }
 
-bool table_move_fits(Side side, Move move) {
-    if (move == NO_MOVE || move_side(move) != side) return false;
-    const Bitboard from_bit = square_bit[move_from(move)];
-    if (!(board.side_sets[side] & board.piece_sets[move_piece(move)] & from_bit)) return false;
-    const Square to = move_to(move);
-    const PieceKind victim = move_captured(move);
-    if (board.side_sets[side] & square_bit[to]) return false;
-    if (victim == EN_PASSANT) return ep_square(board.castle_ep_flags) == to;
-    if (victim == NONE) return !(board.side_sets[side ^ 1] & square_bit[to]);
-    return (board.side_sets[side ^ 1] & board.piece_sets[victim] & square_bit[to]) != 0;
-}
-
 void reward_cutoff(const MovePicker& p, int depth, Move m, const TriedMoves& tried) {
     const int bonus = history_bonus(depth);
     if (is_quiet(m)) {

@@ -43,10 +43,10 @@ struct MovePicker {
     bool skip_quiets;
 };
 
-// Starts the picker of a node of side at ply; the table move (already checked to fit the
-// position) comes first when it is not NO_MOVE. previous_move is the move that led to the
-// node, earlier_move the side's own move before it (either NO_MOVE when there was none or
-// it was a pass): the continuation histories order the quiet moves by them.
+// Starts the picker of a node of side at ply; the table move (already found legal by
+// move_is_legal) comes first when it is not NO_MOVE. previous_move is the move that led to
+// the node, earlier_move the side's own move before it (either NO_MOVE when there was none
+// or it was a pass): the continuation histories order the quiet moves by them.
 void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move table_move,
                   Move previous_move, Move earlier_move);
 
@@ -55,11 +55,6 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
 // Generating the legal moves sets p.count; a node with none gets NO_MOVE at once and
 // p.count == 0.
 Move next_move(MovePicker& p);
-
-// Whether a move found in the table for the position of side on the board can be played
-// there: its piece stands on its square and its victim on the other. Guards against the
-// rare entry of another position whose key agrees.
-bool table_move_fits(Side side, Move move);
 
 // ---- The ordering memory ----
 // History counts, every kind of them, stay within +-HISTORY_LIMIT.

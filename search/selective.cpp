@@ -339,7 +339,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 
     TableHit hit{};
     const bool found = probe_selective_table(key, ply, hit);
-    Move table_move = found && table_move_fits(side, hit.move) ? hit.move : NO_MOVE;
+    // The entry may be another position's whose key agrees: its move is played only when
+    // it is legal here.
+    Move table_move = found && move_is_legal(hit.move, side, checkers) ? hit.move : NO_MOVE;
     if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(table_move))
         table_move = NO_MOVE;
     // A search leaving a move out asks about the other moves: the table's word on the

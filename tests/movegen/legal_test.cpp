@@ -396,4 +396,140 @@ TEST(LegalMoves, StandardChessKeepsItsCastling) {
     EXPECT_EQ(moves_from_text(0, square_of("e1")), "e1d1 e1f1 e1d2 e1e2 e1f2 e1c1 e1g1");
 }
 
+// ---- A move from elsewhere: is it legal here? ----
+
+// Whether m is in the list of ply.
+bool listed(int ply, Move m) {
+    for (int i = 0; i < ply_move_count[ply]; i++)
+        if (ply_moves[ply][i] == m) return true;
+    return false;
+}
+
+// The move of the given text as the legal generator lists it in another position.
+Move move_in(const char* fen, const char* text) {
+    generate(fen);
+    for (int i = 0; i < ply_move_count[0]; i++)
+        if (move_text(ply_moves[0][i]) == text) return ply_moves[0][i];
+    ADD_FAILURE() << text << " is not legal in " << fen;
+    return NO_MOVE;
+}
+
+struct ForeignMoveCase {
+    const char* from_fen;  // where the move is legal
+    const char* move;
+    const char* fen;  // where it is asked about
+    bool legal;
+    const char* idea;
+};
+
+const ForeignMoveCase kForeignMoves[] = {
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", "4k3/8/8/8/P7/8/8/R3K3 w - - 0 1", false,
+     "the rook's file is blocked"},
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", true,
+     "the same position"},
+    {"4k3/8/8/8/8/8/3N4/4K3 w - - 0 1", "d2f3", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", false,
+     "a knight of another square"},
+    {"4k3/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", false,
+     "the knight is pinned"},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", false,
+     "no right to castle"},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "4k3/8/8/8/8/8/8/4KB1R w K - 0 1", false,
+     "a bishop between king and rook"},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "4k3/8/8/8/8/8/5r2/4K2R w K - 0 1", false,
+     "the king would cross an attacked square"},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "4k3/4r3/8/8/8/8/8/4K2R w K - 0 1", false,
+     "castling out of check"},
+    {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", "4k3/8/8/8/8/8/8/1r2K2R w K - 0 1", false,
+     "no rook on the corner"},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", false,
+     "en passant without its square"},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "8/8/8/K2pP2r/8/8/8/7k w - d6 0 1", false,
+     "en passant opens the king's rank"},
+    {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", "4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", false,
+     "the double step passes over a knight"},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1d1", "4k3/8/8/8/8/8/8/3rK3 w - - 0 1", false,
+     "the king's quiet step onto a rook"},
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1f2", "4k3/8/8/8/8/8/6r1/4K3 w - - 0 1", false,
+     "the king steps into the rook's reach"},
+    {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", "d2d3", "4k3/8/8/8/8/8/3P4/r3K3 w - - 0 1", false,
+     "a pawn push that leaves the check"},
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a2", "4k3/8/8/8/8/8/8/R3K2r w - - 0 1", false,
+     "a rook move that does not answer the check"},
+    {"4k3/8/8/8/8/8/8/R5K1 w - - 0 1", "a1e1", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false,
+     "onto its own king"},
+};
+
+TEST(LegalMoves, AMoveFromAnotherPositionIsCheckedWhole) {
+    for (const auto& c : kForeignMoves) {
+        const Move m = move_in(c.from_fen, c.move);
+        generate(c.fen);
+        EXPECT_EQ(listed(0, m), c.legal) << c.idea << " (the generator)";
+        EXPECT_EQ(move_is_legal(m, board.side_to_move, checkers_to_move()), c.legal) << c.idea;
+    }
+}
+
+// Every move of every position of the suite's trees to one ply (and of the Chess960
+// castling cases, as Chess960), asked about in each of those positions, and values of no
+// move at all: legal exactly when the generator lists it there.
+TEST(LegalMoves, ForeignMovesAreLegalExactlyWhenListed) {
+    FILE* suite = fopen("movegen/perft_suite.epd", "r");
+    ASSERT_NE(suite, nullptr) << "run from the tests directory";
+    std::vector<std::pair<std::string, bool>> fens;
+    char line[1024];
+    while (fgets(line, sizeof line, suite)) {
+        char* end = strchr(line, ';');
+        if (!end) continue;
+        *end = 0;
+        fens.push_back({line, false});
+    }
+    fclose(suite);
+    for (const auto& c : kChess960Castling) fens.push_back({c.fen, true});
+    std::vector<Move> pool;
+    for (const auto& [fen, chess960] : fens) {
+        ASSERT_GE(setup_position(fen.c_str(), chess960), 0) << fen;
+        const Side side = board.side_to_move;
+        gen_legal_moves(0, checkers_to_move(), side);
+        for (int i = 0; i < ply_move_count[0]; i++) pool.push_back(ply_moves[0][i]);
+        for (int i = 0; i < ply_move_count[0]; i++) {
+            const MoveUndo undo = undo_record();
+            make_move(side, ply_moves[0][i]);
+            gen_legal_moves(1, king_checkers(board.king_square[side ^ 1], side ^ 1), side ^ 1);
+            for (int j = 0; j < ply_move_count[1]; j++) pool.push_back(ply_moves[1][j]);
+            take_back_move(side, ply_moves[0][i], undo);
+        }
+    }
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20000; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        pool.push_back((Move)(seed >> 10));  // 22 bits of noise
+    }
+    long checked = 0, legal = 0;
+    for (const auto& [fen, chess960] : fens) {
+        ASSERT_GE(setup_position(fen.c_str(), chess960), 0);
+        const Side side = board.side_to_move;
+        for (int child = -1; child < ply_move_count[0] || child == -1; child++) {
+            gen_legal_moves(0, checkers_to_move(), side);
+            if (child >= ply_move_count[0]) break;
+            const Move first = child >= 0 ? ply_moves[0][child] : NO_MOVE;
+            const MoveUndo undo = undo_record();
+            if (first != NO_MOVE) make_move(side, first);
+            const Side mover = first != NO_MOVE ? side ^ 1 : side;
+            const Bitboard checkers = king_checkers(board.king_square[mover], mover);
+            gen_legal_moves(1, checkers, mover);
+            for (const Move m : pool) {
+                const bool expected = listed(1, m);
+                ASSERT_EQ(move_is_legal(m, mover, checkers), expected)
+                    << fen << " after " << move_text(first) << ": " << move_text(m) << " (" << m
+                    << ")";
+                checked++;
+                legal += expected;
+            }
+            if (first != NO_MOVE) take_back_move(side, first, undo);
+        }
+    }
+    EXPECT_GT(checked, 1000000);
+    EXPECT_GT(legal, 1000);
+    setup_position(INITIAL_FEN, false);
+}
+
 }  // namespace
