@@ -1,5 +1,6 @@
-// The opening book: the engine's own earlier games, kept in a PGN file, replayed at load
-// time into move codes, and followed move by move while the game stays on one of them.
+// The opening book: the engine's own earlier games (or the games of a file the user
+// names), kept in a PGN file, replayed at load time into move codes, and followed move by
+// move while the game stays on one of them.
 #include "book/book.h"
 
 #include <cerrno>
@@ -165,45 +166,173 @@ int replay_book_move(const char* word, Side side, Move* slot) {
     return 0;
 }
 
-// Reads the move line of game `game` from the initial position, pair by pair: a number
-// word carrying white's move ("12.Nf3") and a word with black's move, up to the word "*".
-// Returns the number of slots used.
-int read_move_line(const char* line, int game) {
-    setup_position(INITIAL_FEN, false);
-    book_active = 0;
-    Move* slots = book_moves[game];
-    size_t length = strlen(line);
-    size_t pos = 0;
-    int k = 0;
-    for (;;) {
-        char number_word[BOOK_LINE_SIZE];
-        char black_word[BOOK_LINE_SIZE];
-        if (pos >= length) break;
-        int words = sscanf(line + pos, "%255s %255s", number_word, black_word);
-        if (words < 1) break;
-        // One blank is assumed after each word; blanks before a word are skipped by the
-        // word scan.
-        pos += strlen(number_word) + 2;
-        if (words == 2) pos += strlen(black_word);
-        if (number_word[0] < '1' || number_word[0] > '9') break;
-        char white_text[BOOK_LINE_SIZE];
-        if (sscanf(number_word, "%*[^.].%255[^.]", white_text) != 1) break;
-        // A move that does not replay leaves the board where it was; the words after it
-        // would be read for the wrong side to move and lie beyond the game's empty slot,
-        // so the line ends here.
-        if (!replay_book_move(white_text, WHITE, &slots[k++])) {
-            book_games_cut++;
-            break;
-        }
-        if (words < 2 || black_word[0] == '*') break;
-        if (!replay_book_move(black_word, BLACK, &slots[k++])) {
-            book_games_cut++;
-            break;
-        }
-        if (k > BOOK_PLIES - 2) break;
+// The reading of one file's movetext, word by word across its lines: the standard export
+// form (move numbers with or without a blank, "12..." before black's move, comments in
+// braces or after a semicolon, variations in parentheses, NAGs, move suffixes, the
+// result) and the book's own form ("1.e4 e5 2.Nf3 ... *" on one line) alike.
+struct MoveTextReader {
+    // The default book gives only the games a tag names the engine in; a file the user
+    // named gives every game.
+    bool every_game;
+    int game;          // the row the game being read fills
+    bool begun;        // a word of its movetext has come: a tag line now starts the next game
+    bool done;         // its row is full or cut short: the words up to its result are skipped
+    int plies;         // slots filled
+    bool set_up;       // a FEN tag: the moves start from another position than the book's
+    bool in_comment;   // inside {...}
+    bool in_line_end;  // after ';', up to the line end
+    int variation;     // nesting depth of (...)
+    char word[BOOK_LINE_SIZE];
+    size_t length;  // of word; a word longer than it holds keeps its start
+};
+
+MoveTextReader reader;
+
+// Whether the engine may play side s's moves from row g.
+bool row_serves(int g, Side s) {
+    return book_game_side[g] == s || book_game_side[g] == BOOK_ROW_BOTH;
+}
+
+// A game's result ends its movetext.
+bool is_result(const char* w) {
+    return strcmp(w, "*") == 0 || strcmp(w, "1-0") == 0 || strcmp(w, "0-1") == 0 ||
+           strcmp(w, "1/2-1/2") == 0;
+}
+
+// The row of the game just read: its moves end at the first empty slot, and a game
+// whose first move did not replay is no game. A file the user named gives every game to
+// both sides, unless a tag names the engine's own.
+void finish_game() {
+    MoveTextReader& r = reader;
+    if (!r.begun || r.game == BOOK_GAMES) return;
+    Move* slots = book_moves[r.game];
+    if (r.plies < BOOK_PLIES) slots[r.plies] = NO_MOVE;
+    int& side = book_game_side[r.game];
+    if (r.every_game && side == BOOK_ROW_UNUSED) side = BOOK_ROW_BOTH;
+    if (slots[0] == NO_MOVE) side = BOOK_ROW_UNUSED;
+    if (side == WHITE || side == BOOK_ROW_BOTH) book_game_count[WHITE]++;
+    if (side == BLACK || side == BOOK_ROW_BOTH) book_game_count[BLACK]++;
+    r.game++;
+    r.begun = r.done = r.set_up = false;
+    r.plies = 0;
+    r.variation = 0;
+}
+
+// The move text of a word: the word without its move number ("12.", "12...") and its
+// suffixes ("!", "?!"); empty for a word that is only a number, dots or a suffix.
+const char* move_text_of(char* w) {
+    const char* p = w;
+    while (*p >= '0' && *p <= '9') p++;
+    // Digits not followed by a dot are no move number: the parser judges them.
+    if (*p == '.' || p == w) {
+        while (*p == '.') p++;
+    } else {
+        p = w;
     }
-    if (k < BOOK_PLIES) slots[k] = NO_MOVE;
-    return k;
+    size_t n = strlen(p);
+    while (n > 0 && (p[n - 1] == '!' || p[n - 1] == '?')) n--;
+    w[(p - w) + n] = 0;
+    return p;
+}
+
+// One word of the movetext outside comments and variations.
+void take_word(char* w) {
+    MoveTextReader& r = reader;
+    if (r.game == BOOK_GAMES) return;  // the book is full
+    if (!r.begun) {
+        // The game's moves are replayed from the initial position to learn their codes.
+        setup_position(INITIAL_FEN, false);
+        book_active = 0;
+        r.begun = true;
+        // A game from a set-up position is passed over: its moves might replay from the
+        // initial position too, as a line that no game played.
+        r.done = r.set_up;
+    }
+    if (is_result(w)) {
+        finish_game();
+        return;
+    }
+    if (r.done || w[0] == '$') return;  // a NAG, "$" and its number
+    const char* text = move_text_of(w);
+    if (!text[0]) return;
+    if (is_result(text)) {  // "1.*": a number before the result
+        finish_game();
+        return;
+    }
+    // A move that does not replay leaves the board where it was, and the moves after it
+    // would be read for the wrong position: the game's row ends before it.
+    if (!replay_book_move(text, board.side_to_move, &book_moves[r.game][r.plies])) {
+        book_games_cut++;
+        r.done = true;
+        return;
+    }
+    if (++r.plies == BOOK_PLIES) r.done = true;
+}
+
+void end_word() {
+    MoveTextReader& r = reader;
+    if (r.length == 0) return;
+    r.word[r.length] = 0;
+    r.length = 0;
+    if (r.variation == 0) take_word(r.word);
+}
+
+// Reads a piece of movetext, character by character: a word, a comment or a variation
+// may go on into the next piece.
+void read_move_text(const char* text) {
+    MoveTextReader& r = reader;
+    for (const char* p = text; *p; p++) {
+        const char c = *p;
+        if (r.in_comment) {
+            r.in_comment = c != '}';
+        } else if (r.in_line_end) {
+            r.in_line_end = c != '\n';
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '{' || c == ';' ||
+                   c == '(' || c == ')') {
+            end_word();
+            r.in_comment = c == '{';
+            r.in_line_end = c == ';';
+            if (c == '(') r.variation++;
+            if (c == ')' && r.variation > 0) r.variation--;
+        } else if (r.length + 1 < sizeof r.word) {
+            r.word[r.length++] = c;
+        }
+    }
+}
+
+// Reads the games of an open book file into the rows. A line that begins with '[' is a
+// tag, and once a game's movetext has begun it starts the next game; one that begins with
+// '%' is left out whole; all else is movetext. Lines longer than a read are taken in
+// pieces: a tag's rest is skipped, movetext reads on.
+void read_games(FILE* file, bool every_game) {
+    reader = MoveTextReader{};
+    reader.every_game = every_game;
+    char line[BOOK_LINE_SIZE];
+    bool line_start = true, skip_rest = false;
+    while (reader.game < BOOK_GAMES && read_book_line(line, file)) {
+        const bool first_piece = line_start;
+        line_start = strchr(line, '\n') != nullptr;
+        if (!first_piece) {
+            if (!skip_rest) read_move_text(line);
+            continue;
+        }
+        skip_rest = false;
+        if (!reader.in_comment && (line[0] == '[' || line[0] == '%')) {
+            skip_rest = true;
+            if (line[0] == '%') continue;
+            end_word();
+            finish_game();
+            if (reader.game < BOOK_GAMES) read_tag_line(line, reader.game);
+            if (strncmp(line, "[FEN ", 5) == 0) reader.set_up = true;
+            continue;
+        }
+        read_move_text(line);
+    }
+    end_word();
+    finish_game();
+    // Tags after the last game name a game that never came: that row holds no moves of
+    // this file and must not count as a game of either side.
+    if (reader.game < BOOK_GAMES) book_game_side[reader.game] = BOOK_ROW_UNUSED;
 }
 
 // Opens `path` for reading when it is a regular file. The open never waits (a FIFO with
@@ -289,28 +418,13 @@ void load_book() {
     FILE* file = open_book();
     book_game_count[WHITE] = 0;
     book_game_count[BLACK] = 0;
-    for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = 2;
+    for (int g = 0; g < BOOK_GAMES; g++) book_game_side[g] = BOOK_ROW_UNUSED;
     // The book's games are replayed on the board only to read their moves, through the
     // game record, which announces no result.
     if (file) {
-        char line[BOOK_LINE_SIZE];
-        int game = 0;
-        while (game < BOOK_GAMES && read_book_line(line, file)) {
-            if (line[0] == '[') {
-                read_tag_line(line, game);
-            } else if (line[0] == '1') {
-                read_move_line(line, game);
-                if (book_moves[game][0] == NO_MOVE) {
-                    book_game_side[game] = 2;
-                } else if (book_game_side[game] != 2) {
-                    book_game_count[book_game_side[game]]++;
-                }
-                game++;
-            }
-        }
-        // Tags after the last move line name a game that never came: that row holds no
-        // moves of this file and must not count as a game of either side.
-        if (game < BOOK_GAMES) book_game_side[game] = 2;
+        // The default book holds the engine's own games, each named by a tag; a file the
+        // user names is the user's choice of games, all of them read.
+        read_games(file, strcmp(book_file_name, BOOK_FILE) != 0);
         if (book_end != BOOK_READ_WHOLE) book_end_path = book_source;
         fclose(file);
     }
@@ -338,7 +452,7 @@ int book_moves_here(Move* moves, int* games, int max) {
     if (ply >= BOOK_PLIES) return 0;
     int n = 0;
     for (int g = 0; g < BOOK_GAMES; g++) {
-        if (book_game_side[g] != s) continue;
+        if (!row_serves(g, s)) continue;
         Move m = book_moves[g][ply];
         if (m == NO_MOVE) continue;
         int k = 0;
@@ -365,7 +479,7 @@ Move choose_book_move() {
     int r = rand() % book_game_count[s];
     Move move = NO_MOVE;
     for (int g = 0; g < BOOK_GAMES; g++) {
-        if (book_game_side[g] != s) continue;
+        if (!row_serves(g, s)) continue;
         if (r-- == 0) {
             move = book_moves[g][ply];
             break;
@@ -382,14 +496,15 @@ Move choose_book_move() {
 void prune_book(Move move) {
     int ply = game_ply(board.game_counter);
     for (int g = 0; g < BOOK_GAMES; g++) {
-        int side = book_game_side[g];
-        if (side != WHITE && side != BLACK) continue;
+        const int side = book_game_side[g];
+        if (side == BOOK_ROW_UNUSED) continue;
         // A game stays only while it has followed every move so far and still has a
         // move for the position now reached.
         bool follows = ply >= 1 && ply <= BOOK_PLIES && book_moves[g][ply - 1] == move;
         bool continues = ply < BOOK_PLIES && book_moves[g][ply] != NO_MOVE;
         if (follows && continues) continue;
-        book_game_count[side]--;
-        book_game_side[g] = 2;
+        if (row_serves(g, WHITE)) book_game_count[WHITE]--;
+        if (row_serves(g, BLACK)) book_game_count[BLACK]--;
+        book_game_side[g] = BOOK_ROW_UNUSED;
     }
 }

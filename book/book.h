@@ -1,4 +1,5 @@
-// The opening book: the engine's own earlier games, read from quorvanebook.pgn.
+// The opening book: the engine's own earlier games, read from quorvanebook.pgn, or the
+// games of a PGN file the user names.
 #pragma once
 #include "board/types.h"
 
@@ -36,9 +37,13 @@ const char* build_tree_book_file();
 // part.
 constexpr const char* NO_INSTALLED_BOOK_VARIABLE = "QUORVANE_NO_INSTALLED_BOOK";
 
-// Per game row: 0 the engine played white, 1 black, 2 not usable or dropped.
+// Per game row: WHITE or BLACK, the side the engine played in that game and plays from
+// it; BOOK_ROW_BOTH, a game of a file the user named that names no side of the engine's,
+// played from by either side; BOOK_ROW_UNUSED, not usable or dropped.
+constexpr int BOOK_ROW_UNUSED = 2;
+constexpr int BOOK_ROW_BOTH = 3;
 extern int book_game_side[BOOK_GAMES];
-// Rows per side still usable.
+// Rows per side still usable (a row of both sides counts for each).
 extern int book_game_count[2];
 // Row g, slot p: the move at ply p of game g; a line ends at its first empty slot.
 extern Move book_moves[BOOK_GAMES][BOOK_PLIES];
@@ -74,9 +79,13 @@ const char* book_end_text();
 extern void (*report_book_word)(const char* word, bool illegal);
 
 // Reads the book anew and sets up the initial position, with the book on when it holds
-// a game. Its games are replayed on the board through the game record; what does not
-// replay goes to report_book_word, and the file's state to book_end and book_games_cut.
-// Only a regular file is read, at most BOOK_BYTES of it, and only up to binary content.
+// a game. The file is PGN, the book's own form or the standard export form; the default
+// book (the name BOOK_FILE) gives only the games in which a tag names the engine, to the
+// side it had; a file of another name gives every game, to both sides unless a tag names
+// the engine's. Each game's first BOOK_PLIES plies are replayed on the board through the
+// game record; what does not replay goes to report_book_word, and the file's state to
+// book_end and book_games_cut. Only a regular file is read, at most BOOK_BYTES of it, and
+// only up to binary content.
 void load_book();
 
 // The game has left the book (a position set up, a move the book cannot follow).

@@ -355,8 +355,7 @@ TUNED_INLINE int endgame_scale(Side strong) {
         // Without pawns a minor piece or nothing cannot mate, two knights cannot force
         // it, and a minor piece more than the opponent's army rarely wins.
         if (strong_material < piece_value[ROOK]) return 0;
-        if (strong_material <= 2 * piece_value[KNIGHT] && !(p[BISHOP] & board.side_sets[strong]))
-            return 0;
+        if (!(board.side_sets[strong] & (p[BISHOP] | p[ROOK] | p[QUEEN]))) return 0;
         if (strong_material - weak_material <= piece_value[BISHOP]) return SCALE_MINOR_UP_NO_PAWNS;
     }
     // One bishop each on squares of unlike colour: the defender's bishop blocks passed

@@ -67,8 +67,11 @@ void keep_selective_table_resident(bool resident) {
 
 int selective_table_fill() {
     int filled = 0;
-    for (int i = 0; i < FILL_SAMPLE; i++)
-        filled += ((selective_table[i].packed >> ENTRY_BOUND_SHIFT) & 3) != BOUND_NONE;
+    for (int i = 0; i < FILL_SAMPLE; i++) {
+        const SelectiveEntry& e = selective_table[i];
+        filled += ((e.packed >> ENTRY_BOUND_SHIFT) & 3) != BOUND_NONE &&
+                  (e.packed >> ENTRY_GENERATION_SHIFT) == selective_generation;
+    }
     return filled * 1000 / FILL_SAMPLE;
 }
 

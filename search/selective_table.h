@@ -74,7 +74,8 @@ bool resize_selective_table(int bits);
 // the pages go back to the system and the table reads as empty until written.
 void keep_selective_table_resident(bool resident);
 
-// Per mille of the table holding an entry, from a sample of its first thousand.
+// Per mille of the table holding an entry of the running computation's generation, from
+// a sample of its first thousand entries: the share this computation has filled.
 int selective_table_fill();
 // A new computation: its entries replace those of older ones before their depth counts.
 void age_selective_table();

@@ -340,6 +340,7 @@ LineResult on_variant(char* arg) {
     }
     start_new_game();
     position_refused = 0;
+    if (analyze_mode) analysis_due = 1;
     return LINE_DONE;
 }
 // The engine's position is not the interface's any more: force mode, and no move or

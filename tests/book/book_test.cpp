@@ -57,12 +57,16 @@ std::vector<std::string> row_moves(int g) {
     return moves;
 }
 
-// book_game_count must always equal the rows of each side.
+// book_game_count must always equal the rows of each side, a row of both sides counting
+// for each.
 void expect_counts_consistent(const char* name) {
-    int rows[3] = {0, 0, 0};
+    int rows[2] = {0, 0};
     for (int g = 0; g < BOOK_GAMES; g++) {
-        ASSERT_TRUE(book_game_side[g] >= 0 && book_game_side[g] <= 2) << name << " row " << g;
-        rows[book_game_side[g]]++;
+        const int side = book_game_side[g];
+        ASSERT_TRUE(side >= 0 && side <= BOOK_ROW_BOTH) << name << " row " << g;
+        if (side == BOOK_ROW_UNUSED) continue;
+        if (side != BLACK) rows[WHITE]++;
+        if (side != WHITE) rows[BLACK]++;
     }
     EXPECT_EQ(book_game_count[WHITE], rows[WHITE]) << name;
     EXPECT_EQ(book_game_count[BLACK], rows[BLACK]) << name;
@@ -123,7 +127,7 @@ const std::vector<LoadCase> kLoadCases = {
      0,
      {"e2e4", "e7e5"}},
     {"first move broken: unusable", "[White \"Quorvane\"]\n1.e9 e5 *\n", 0, 0, {}},
-    {"number word without move text", "[White \"Quorvane\"]\n1. e4 e5 *\n", 0, 0, {}},
+    {"a blank after the move number", "[White \"Quorvane\"]\n1. e4 e5 *\n", 1, 0, {"e2e4", "e7e5"}},
     {"tag without a move line at the end", "[White \"Quorvane\"]\n", 0, 0, {}},
     {"missing final star", "[Black \"Quorvane\"]\n1.e4 e5", 0, 1, {"e2e4", "e7e5"}},
     {"windows line ends", "[White \"Quorvane\"]\r\n1.e4 e5 *\r\n", 1, 0, {"e2e4", "e7e5"}},
@@ -163,6 +167,16 @@ void keep_book_word(const char* word, bool illegal) {
     reported_words.push_back(std::string(word) + (illegal ? " illegal" : ""));
 }
 
+// Plays a move in the game as the opponent's text would.
+void play(const char* text) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%s", text);
+    Move m;
+    ASSERT_EQ(move_from_text(buf, board.side_to_move, &m), 0) << text;
+    ASSERT_GE(play_move(m), 0) << text;
+    if (book_active) prune_book(m);
+}
+
 TEST_F(BookTest, MovesThatDoNotReplayAreHandedToTheFrontEnd) {
     struct Case {
         const char* name;
@@ -178,6 +192,8 @@ TEST_F(BookTest, MovesThatDoNotReplayAreHandedToTheFrontEnd) {
          {"??", "?"},
          2},
         {"a clean book", "[White \"Quorvane\"]\n1.e4 e5 *\n", {}, 0},
+        {"the export form", "[White \"Quorvane\"]\n\n1. e4 e5 2. Zz9 Nc6 1-0\n", {"Zz9"}, 1},
+        {"a result after white's move is no move", "[White \"Quorvane\"]\n1.e4 1-0\n", {}, 0},
     };
     report_book_word = keep_book_word;
     for (const auto& c : cases) {
@@ -193,6 +209,133 @@ TEST_F(BookTest, MovesThatDoNotReplayAreHandedToTheFrontEnd) {
         EXPECT_EQ(book_games_cut, c.cut) << c.name;
     }
     report_book_word = nullptr;
+}
+
+// The standard export form, and what other programs write, next to the book's own form:
+// each file holds one game naming the engine as white, whose row must hold these moves.
+struct FormCase {
+    const char* name;
+    std::string movetext;
+    std::vector<std::string> row;
+};
+
+const std::vector<std::string> kOpening = {"e2e4", "e7e5", "g1f3", "b8c6"};
+
+// A word that straddles the end of a read: "Nf3" begins on the read's last byte.
+std::string word_across_reads() {
+    std::string text = "1. e4 e5";
+    text += std::string(BOOK_LINE_SIZE - 3 - text.size(), ' ');
+    return text + "2. Nf3 Nc6 *\n";
+}
+
+const std::vector<FormCase> kFormCases = {
+    {"the book's own form", "1.e4 e5 2.Nf3 Nc6 *\n", kOpening},
+    {"numbers with a blank", "1. e4 e5 2. Nf3 Nc6 *\n", kOpening},
+    {"black's move number", "1. e4 1... e5 2. Nf3 2...Nc6 *\n", kOpening},
+    {"comments", "1. e4 {the king's pawn} e5 2. Nf3 {over\n[two lines] 1-0 (} Nc6 *\n", kOpening},
+    {"a comment to the line end", "1. e4 e5 ; 2. d4 1-0\n2. Nf3 Nc6 *\n", kOpening},
+    {"variations", "1. e4 e5 (1... c5 2. Nf3 (2. c3 d5) d6) 2. Nf3 Nc6 *\n", kOpening},
+    {"NAGs and suffixes", "1. e4! $1 e5?! $6 2. Nf3!! $14 Nc6 ?? *\n", kOpening},
+    {"white wins", "1. e4 e5 2. Nf3 Nc6 1-0\n", kOpening},
+    {"black wins", "1. e4 e5 2. Nf3 Nc6 0-1\n", kOpening},
+    {"a draw", "1. e4 e5 2. Nf3 Nc6 1/2-1/2\n", kOpening},
+    {"no result at the end of the file", "1. e4 e5\n2. Nf3 Nc6", kOpening},
+    {"an escape line", "1. e4 e5\n% 2. d4 exd4\n2. Nf3 Nc6 *\n", kOpening},
+    {"a word across two reads", word_across_reads(), kOpening},
+    {"moves after the result belong to no game", "1. e4 e5 1-0 2. Nf3 Nc6\n", {"e2e4", "e7e5"}},
+    {"wrapped at 80 columns, longer than a row",
+     "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. c3 Nf6 5. d3 d6 6. O-O O-O 7. h3 h6 8. Re1 a6\n"
+     "9. a4 Ba7 10. Nbd2 Re8 11. Nf1 Be6 12. Bxe6 Rxe6 13. Ng3 d5 14. exd5 Nxd5 15. Nf5\n"
+     "Qf6 16. Qb3 Rd8 17. Qxb7 Nf4 18. Qxa6 1-0\n",
+     {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "c2c3", "g8f6", "d2d3", "d7d6", "e1g1",
+      "e8g8", "h2h3", "h7h6", "f1e1", "a7a6", "a2a4", "c5a7", "b1d2", "f8e8", "d2f1", "c8e6",
+      "c4e6", "e8e6", "f1g3", "d6d5", "e4d5", "f6d5", "g3f5", "d8f6", "d1b3", "a8d8"}},
+};
+
+TEST_F(BookTest, ReadsTheStandardExportForm) {
+    for (const auto& c : kFormCases) {
+        // The tags as an export writes them, a blank line, the movetext, a blank line;
+        // then a second game, which only counts when the first ended where it should.
+        write_book("[Event \"?\"]\n[White \"Quorvane\"]\n[Black \"Someone\"]\n\n" + c.movetext +
+                   "\n\n[Black \"Quorvane\"]\n\n1. d4 d5 *\n");
+        reported_words.clear();
+        report_book_word = keep_book_word;
+        load_book();
+        report_book_word = nullptr;
+        EXPECT_EQ(row_moves(0), c.row) << c.name;
+        EXPECT_EQ(book_game_count[WHITE], 1) << c.name;
+        EXPECT_EQ(book_game_count[BLACK], 1) << c.name;
+        int black_row = 0;
+        while (black_row < BOOK_GAMES && book_game_side[black_row] != BLACK) black_row++;
+        ASSERT_LT(black_row, BOOK_GAMES) << c.name;
+        EXPECT_EQ(row_moves(black_row), (std::vector<std::string>{"d2d4", "d7d5"})) << c.name;
+        EXPECT_EQ(reported_words, std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(book_games_cut, 0) << c.name;
+        expect_counts_consistent(c.name);
+    }
+}
+
+// The default book holds the engine's games, named by a tag; a file the user names holds
+// the user's choice of games, and every one of them is read.
+TEST_F(BookTest, AFileTheUserNamesGivesEveryGame) {
+    const std::string pgn =
+        "[White \"Quorvane\"]\n1. e4 e5 *\n"
+        "[Black \"Quorvane\"]\n1. d4 d5 *\n"
+        "[White \"Someone\"]\n[Black \"Other\"]\n\n1. c4 c5 2. Nc3 1/2-1/2\n"
+        "\n1. Nf3 *\n"
+        // From a set-up position: its moves are no line from the initial one, even where
+        // they would replay there.
+        "[White \"Someone\"]\n[SetUp \"1\"]\n"
+        "[FEN \"rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2\"]\n\n"
+        "2. e4 e5 *\n";
+    struct Case {
+        const char* file;
+        int white, black;
+    };
+    const Case cases[] = {{BOOK_FILE, 1, 1}, {"games.pgn", 3, 3}, {"./quorvanebook.pgn", 3, 3}};
+    for (const auto& c : cases) {
+        {
+            std::ofstream out(c.file, std::ios::binary);
+            out << pgn;
+        }
+        snprintf(book_file_name, sizeof book_file_name, "%s", c.file);
+        load_book();
+        EXPECT_EQ(book_game_count[WHITE], c.white) << c.file;
+        EXPECT_EQ(book_game_count[BLACK], c.black) << c.file;
+        expect_counts_consistent(c.file);
+    }
+    // A game of both sides follows the game as either side plays it.
+    play("c4");
+    EXPECT_EQ(book_game_count[WHITE], 1);
+    EXPECT_EQ(book_game_count[BLACK], 1);
+    char text[8];
+    move_to_text(choose_book_move(), text);
+    EXPECT_STREQ(text, "c7c5");
+    play("c5");
+    move_to_text(choose_book_move(), text);
+    EXPECT_STREQ(text, "b1c3");
+    play("Nc3");
+    EXPECT_EQ(book_game_count[WHITE] + book_game_count[BLACK], 0);
+    expect_counts_consistent("after 2.Nc3");
+    snprintf(book_file_name, sizeof book_file_name, "%s", BOOK_FILE);
+}
+
+// The shipped book reads exactly as the reader of the book's own form read it: the same
+// games, sides and moves, whose digest is pinned here.
+TEST_F(BookTest, TheShippedBookReadsAsBefore) {
+    fs::copy_file(home_ / ".." / "data" / BOOK_FILE, BOOK_FILE);
+    load_book();
+    EXPECT_EQ(book_game_count[WHITE], 13);
+    EXPECT_EQ(book_game_count[BLACK], 14);
+    EXPECT_EQ(book_games_cut, 0);
+    uint64_t digest = 14695981039346656037ull;
+    for (int g = 0; g < BOOK_GAMES; g++) {
+        if (book_game_side[g] == BOOK_ROW_UNUSED) continue;
+        std::string row = std::to_string(book_game_side[g]);
+        for (const std::string& m : row_moves(g)) row += " " + m;
+        for (char ch : row + "\n") digest = (digest ^ (unsigned char)ch) * 1099511628211ull;
+    }
+    EXPECT_EQ(digest, 3108433058980479307ull);
 }
 
 TEST_F(BookTest, OnlyARegularFileIsRead) {
@@ -310,16 +453,6 @@ TEST_F(BookTest, HostileFilesLoadWhatTheyCan) {
         EXPECT_EQ(game_ply(board.game_counter), 0) << c.name;
         expect_counts_consistent(c.name);
     }
-}
-
-// Plays a move in the game as the opponent's text would.
-void play(const char* text) {
-    char buf[16];
-    snprintf(buf, sizeof buf, "%s", text);
-    Move m;
-    ASSERT_EQ(move_from_text(buf, board.side_to_move, &m), 0) << text;
-    ASSERT_GE(play_move(m), 0) << text;
-    if (book_active) prune_book(m);
 }
 
 TEST_F(BookTest, PruningKeepsTheGamesThatFollowAndGoOn) {

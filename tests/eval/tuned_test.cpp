@@ -135,6 +135,25 @@ TEST(TunedEvaluation, DrawishEndingsScoreNearZero) {
     }
 }
 
+// Endings without pawns that a rook, a queen or the two bishops win: the drawish scaling
+// must leave them their score.
+const char* const kWonEndings[] = {
+    "k7/8/2K5/8/8/8/8/7R w - - 0 1",     // a lone rook
+    "8/8/4k3/8/8/3K4/8/Q7 w - - 0 1",    // a lone queen
+    "8/8/4k3/8/8/3K4/8/1BB5 w - - 0 1",  // the two bishops
+    "8/8/4k3/8/8/3K4/8/1BN5 w - - 0 1",  // bishop and knight
+    "8/8/4k3/8/8/3K4/8/R5N1 b - - 0 1",  // rook and knight, the lone king to move
+};
+
+TEST(TunedEvaluation, WonEndingsWithoutPawnsKeepTheirScore) {
+    for (const char* fen : kWonEndings) {
+        load(fen);
+        const int for_white =
+            board.side_to_move == WHITE ? evaluate_tuned(WHITE) : -evaluate_tuned(BLACK);
+        EXPECT_GE(for_white, piece_value[ROOK] / 2) << fen;
+    }
+}
+
 TEST(TunedEvaluation, TermGroupsAddUpToTheScore) {
     for (const char* fen : kVariedPositions) {
         load(fen);

@@ -1,7 +1,8 @@
 // Fuzz target: the bytes are the content of quorvanebook.pgn, read by load_book from the
-// working directory. Afterwards the book must be consistent (the counts match the rows,
-// every usable row replays as legal moves from the initial position) and playable: both
-// sides draw book moves until the book runs out, each of them legal.
+// working directory, under the default book's rule and again as a file the user named.
+// Afterwards the book must be consistent (the counts match the rows, every usable row
+// replays as legal moves from the initial position) and playable: both sides draw book
+// moves until the book runs out, each of them legal.
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,13 +24,8 @@ bool is_legal(Move m) {
     return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz_start_up();
-    fuzz_new_game();
-    FILE* file = fopen(BOOK_FILE, "wb");
-    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
+// Loads the book and checks it, as the rows and as play.
+void load_and_check() {
     load_book();
     // The rows are replayed below with the book off, so that no move prunes it.
     const int active = book_active;
@@ -37,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int rows[2] = {0, 0};
     for (int g = 0; g < BOOK_GAMES; g++) {
         const int side = book_game_side[g];
-        fuzz_require(side >= 0 && side <= 2, "a row side out of range");
-        if (side == 2) continue;
-        rows[side]++;
+        fuzz_require(side >= 0 && side <= BOOK_ROW_BOTH, "a row side out of range");
+        if (side == BOOK_ROW_UNUSED) continue;
+        if (side != BLACK) rows[WHITE]++;
+        if (side != WHITE) rows[BLACK]++;
         fuzz_require(book_moves[g][0] != NO_MOVE, "a usable row without a first move");
         setup_position(INITIAL_FEN);
         for (int p = 0; p < BOOK_PLIES && book_moves[g][p] != NO_MOVE; p++) {
@@ -62,5 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (commit_move(m) != GAME_ON) break;
     }
     fuzz_check_board();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start_up();
+    fuzz_new_game();
+    FILE* file = fopen(BOOK_FILE, "wb");
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
+    // The default book's rule (games naming the engine), then the same file by another
+    // name, as a book the user named (every game).
+    load_and_check();
+    snprintf(book_file_name, sizeof book_file_name, "./%s", BOOK_FILE);
+    load_and_check();
+    snprintf(book_file_name, sizeof book_file_name, "%s", BOOK_FILE);
     return 0;
 }

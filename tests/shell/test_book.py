@@ -274,6 +274,58 @@ def case_xboard_bad_book_by_version(engine):
             expect(e.stderr_lines() == stderr, "version %d: stderr %r" % (version, e.stderr_lines()))
 
 
+# Two games as a database exports them: tags, a blank line, movetext wrapped with
+# comments, a variation and NAGs, and the result; neither names the engine.
+EXPORTED_GAMES = (
+    '[Event "Club championship"]\n[White "Someone"]\n[Black "Other"]\n[Result "1-0"]\n\n'
+    "1. e4 {the king's pawn} c5 $1 (1... e5 2. Nf3) 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6\n"
+    "5. Nc3 a6 1-0\n\n"
+    '[Event "Club championship"]\n[White "Other"]\n[Black "Someone"]\n[Result "0-1"]\n\n'
+    "1. d4 d5 2. c4 e6 3. Nc3 Nf6 0-1\n")
+
+
+def case_exported_games(engine):
+    # The default book keeps to the engine's own games, each named by a tag, whatever
+    # form their moves take; a file the user names gives every game to either side.
+    tagged = '[White "Someone"]\n[Black "Quorvane"]\n\n1. e4 e5 2. Nf3 Nc6 1/2-1/2\n'
+    table = [
+        (None, tagged, "e7e5"),  # the default book in the export form
+        (None, EXPORTED_GAMES, None),  # the default book: games of others are not played
+        ("games.pgn", EXPORTED_GAMES, "c7c5"),
+    ]
+    for name, text, reply in table:
+        with Engine(engine) as e:
+            e.write_file(name or "quorvanebook.pgn", text)
+            if name:
+                e.send("xboard")
+                e.send("protover 2")
+                e.send("option BookFile=" + name)
+            e.send("new")
+            e.send("sd 3")
+            e.send("post")
+            e.send("e2e4")
+            m = engine_move(e)
+            expect(m.from_book == (reply is not None) and (reply is None or m.text == reply),
+                   "%s: %r" % (name, vars(m)))
+    with Engine(engine, args=["--uci"]) as e:
+        e.write_file("games.pgn", EXPORTED_GAMES)
+        e.write_file("quorvanebook.pgn", EXPORTED_GAMES)
+        for command, answer in (
+                ("setoption name BookFile value games.pgn",
+                 "info string book games.pgn: 2 games as white, 2 as black"),
+                ("setoption name BookFile value quorvanebook.pgn",
+                 "info string no book games read from quorvanebook.pgn")):
+            e.send(command)
+            e.send("isready")
+            got = e.read_until(lambda l: l == "readyok")
+            expect(got == [answer, "readyok"], "%s: %r" % (command, got))
+        e.send("setoption name BookFile value games.pgn")
+        e.send("position startpos moves d2d4 d7d5")
+        e.send("go wtime 10000 btime 10000")
+        got = e.read_until(lambda l: l.startswith("bestmove"))
+        expect(got[-2:] == ["info string book move c2c4", "bestmove c2c4"], "white: %r" % got)
+
+
 def case_build_tree_finds_the_repositorys_book(engine):
     # The engine the build wrote, started in an empty folder as an interface starts it,
     # plays from the repository's book; the switch that keeps runs to the working
@@ -302,7 +354,8 @@ CASES = [case_white_game, case_black_game, case_no_engine_tag, case_line_ends_af
          case_sixteen_moves, case_setboard, case_missing_file, case_broken_book_text,
          case_uci_book_that_is_no_file, case_uci_bad_book_is_one_info_line,
          case_xboard_book_that_is_no_file, case_start_up_is_silent,
-         case_xboard_bad_book_by_version, case_build_tree_finds_the_repositorys_book]
+         case_xboard_bad_book_by_version, case_exported_games,
+         case_build_tree_finds_the_repositorys_book]
 
 
 if __name__ == "__main__":

@@ -29,8 +29,8 @@ MOVE_LINE = re.compile(r"^move (\S+)$")
 GAME_PLIES = 40
 
 
-def uci(engine, chess960=True):
-    e = Engine(engine, args=["--uci"], timeout=30)
+def uci(engine, chess960=True, args=()):
+    e = Engine(engine, args=["--uci", *args], timeout=30)
     e.send("uci")
     options = e.read_until("uciok")
     if chess960:
@@ -93,24 +93,29 @@ def case_uci_option_listed(engine):
 
 def case_uci_game_with_castling_as_king_takes_rook(engine):
     # Both sides castle by taking their own rook, then the engine plays both sides on,
-    # each move given back in the position's move list as an interface would.
+    # each move given back in the position's move list as an interface would: in each
+    # style, and under the strength limit.
     referee = Referee()
-    e, _ = uci(engine)
     try:
-        with e:
-            e.send("ucinewgame")
-            moves = TO_CASTLING + ["b1a1", "b8a8"]
-            for ply in range(GAME_PLIES):
-                position(e, START, moves)
-                move, notes = bestmove(e)
-                expect(not notes, "after %s: %r" % (" ".join(moves), notes))
-                if move == "0000":
-                    break
-                legal = referee.legal(START, moves)
-                expect(legal is None or move in legal,
-                       "ply %d: %s is not among %r" % (ply, move, sorted(legal or [])))
-                moves.append(move)
-            expect(len(moves) > len(TO_CASTLING) + 10, "game too short: %r" % moves)
+        for args, options in (((), []), (("--search", "selective"), []),
+                              ((), ["UCI_LimitStrength value true", "UCI_Elo value 1200"])):
+            e, _ = uci(engine, args=args)
+            with e:
+                for option in options:
+                    e.send("setoption name " + option)
+                e.send("ucinewgame")
+                moves = TO_CASTLING + ["b1a1", "b8a8"]
+                for ply in range(GAME_PLIES):
+                    position(e, START, moves)
+                    move, notes = bestmove(e)
+                    expect(not notes, "%r after %s: %r" % (args, " ".join(moves), notes))
+                    if move == "0000":
+                        break
+                    legal = referee.legal(START, moves)
+                    expect(legal is None or move in legal,
+                           "%r ply %d: %s is not among %r" % (args, ply, move, sorted(legal or [])))
+                    moves.append(move)
+                expect(len(moves) > len(TO_CASTLING) + 10, "game too short: %r" % moves)
     finally:
         referee.close()
 

@@ -19,7 +19,7 @@ BENCH_NODES = 810704
 # its default (tuned) evaluation, with the described one, and with the built-in network
 # (a new network changes its count).
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 305491
+SELECTIVE_BENCH_NODES = 323959
 SELECTIVE_DESCRIBED_BENCH_NODES = 481196
 SELECTIVE_NETWORK_BENCH_NODES = 330299
 
