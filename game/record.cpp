@@ -114,6 +114,8 @@ int rewind_record(int plies) {
 
 Move recorded_move(int i) { return record_moves[i]; }
 
+int recorded_move_count() { return record_length; }
+
 bool record_starts_with_book() { return start_record[0] == 0; }
 
 int play_move(Move move) {

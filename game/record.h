@@ -37,6 +37,9 @@ int play_move(Move move);
 int rewind_record(int plies);
 // The i-th move of the record as it stood before rewind_record.
 Move recorded_move(int i);
+// The moves played for good since the record started: the plies of this game, whatever
+// move number the record it started from carries.
+int recorded_move_count();
 // Whether the record starts from the start position with the book as loaded.
 bool record_starts_with_book();
 

@@ -12,7 +12,7 @@
 #include "search/control.h"
 #include "search/move_order.h"
 #include "search/quiescence.h"
-#include "search/root.h"
+#include "search/root_duties.h"
 #include "search/transposition.h"
 #include "search/tree_rules.h"
 

@@ -41,9 +41,10 @@ void take_new_budget() {
     // A plain look first: the exchange, a locked instruction, only when there is news.
     if (!signals.budget_changed.load(std::memory_order_relaxed)) return;
     if (!signals.budget_changed.exchange(false, std::memory_order_acquire)) return;
-    search.search_start_ms = signals.budget_start_ms.load(std::memory_order_relaxed);
-    search.time_allotment = signals.budget_soft_ms.load(std::memory_order_relaxed);
-    search.time_hard_limit = signals.budget_hard_ms.load(std::memory_order_relaxed);
+    search.search_start_us = signals.budget_start_us.load(std::memory_order_relaxed);
+    search.time_planned_us = signals.budget_planned_us.load(std::memory_order_relaxed);
+    search.time_soft_us = signals.budget_soft_us.load(std::memory_order_relaxed);
+    search.time_hard_us = signals.budget_hard_us.load(std::memory_order_relaxed);
     // A fail low while pondering had all the time it wanted: the move's own clock starts
     // without an extension.
     search.time_extension = 0;
@@ -96,10 +97,12 @@ void start_search_counters() {
     search.time_extension = 0;
 }
 
-uint64_t clock_ms() {
+uint64_t clock_us() {
     // A monotonic clock: a change of the system time (a user, NTP) during a move must
     // neither make the move overrun nor cut it short.
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return (uint64_t)now.tv_sec * 1000 + (uint64_t)(now.tv_nsec / 1000000);
+    return (uint64_t)now.tv_sec * 1000000 + (uint64_t)(now.tv_nsec / 1000);
 }
+
+uint64_t clock_ms() { return clock_us() / 1000; }

@@ -30,10 +30,14 @@ struct SearchState {
     // Lets the search run past the allotment to the hard limit: set by the search when
     // the position turns out worse than it looked, for this computation only.
     int time_extension;
-    // Limits, set before the computation.
-    uint64_t search_start_ms;
-    int64_t time_allotment;   // ms
-    int64_t time_hard_limit;  // formed from centiseconds, compared with ms
+    // Limits, set before the computation, in microseconds from search_start_us (a reading
+    // of clock_us): the time the move is planned to take, which the time hint scales
+    // (equal to the hard limit: the whole limit is to be spent); the soft limit, where the
+    // poll stops unless the extension is on; the hard limit, where it stops in any case.
+    uint64_t search_start_us;
+    int64_t time_planned_us;
+    int64_t time_soft_us;
+    int64_t time_hard_us;
     // A budget of nodes (main and capture-search together) for the computation, looked
     // at by the poll; 0 means none.
     uint64_t node_limit;
@@ -85,13 +89,14 @@ extern thread_local OrderingMemory ordering;
 struct SearchSignals {
     // The interface ended the computation: every open node unwinds.
     std::atomic<bool> stop;
-    // A new time budget, measured from budget_start_ms, replaces the running one (the
-    // move pondered on was played), without a time extension; the search takes it at its
-    // next look at the clock.
+    // A new time budget, measured from budget_start_us (a reading of clock_us), replaces
+    // the running one (the move pondered on was played), without a time extension; the
+    // search takes it at its next look at the clock.
     std::atomic<bool> budget_changed;
-    std::atomic<uint64_t> budget_start_ms;
-    std::atomic<int64_t> budget_soft_ms;
-    std::atomic<int64_t> budget_hard_ms;
+    std::atomic<uint64_t> budget_start_us;
+    std::atomic<int64_t> budget_planned_us;
+    std::atomic<int64_t> budget_soft_us;
+    std::atomic<int64_t> budget_hard_us;
     // The progress of the running computation, for status lines: its start, its nodes
     // (main and capture search) as of the last look at the clock, the iteration, and
     // the root move being searched with the count of root moves started out of the total.
@@ -167,5 +172,10 @@ inline void note_ply(int ply) {
     if (ply > search.selective_depth) search.selective_depth = ply;
 }
 
-// Monotonic time in milliseconds (not the time of day); only differences are used.
+// Monotonic time in microseconds (not the time of day); only differences are used.
+uint64_t clock_us();
+// The same clock in milliseconds.
 uint64_t clock_ms();
+
+// Microseconds since the computation started.
+inline int64_t search_elapsed_us() { return (int64_t)(clock_us() - search.search_start_us); }

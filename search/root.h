@@ -1,17 +1,44 @@
-// The root of an iteration: which search style runs it, the moves the interface lets the
-// root choose from, the root's progress for the interface, and the time extension the
-// root's first score may buy. The node searches call the root duties below at ply 0 and
-// nowhere else.
+// The root of an iteration: which search style runs it, through one table of each
+// style's entry points (its iteration, further lines, time hint, tables and memory), so
+// that a style is added to the table rather than edited into every function below.
 #pragma once
 #include <cstddef>
 
 #include "board/types.h"
 #include "search/control.h"
-#include "search/tree_rules.h"
 
 // The playing styles: the full-width search the engine was built with, and the
 // selective search that reduces and prunes most moves of a node.
-enum SearchStyle : int { STYLE_CLASSIC, STYLE_SELECTIVE };
+enum SearchStyle : int { STYLE_CLASSIC, STYLE_SELECTIVE, STYLE_COUNT };
+
+// One style's entry points.
+struct StyleEntry {
+    // One iteration and one further line of an iteration (see search_root and
+    // search_root_line below).
+    int (*iteration)(Side side, int depth, Bitboard checkers, int previous_score);
+    int (*line)(Side side, int depth, Bitboard checkers, int previous_score);
+    // Whether another iteration should start elapsed_us into the computation.
+    bool (*wants_another_iteration)(int64_t elapsed_us);
+    // Its tables: the index bits for a size in MiB, the bytes of those bits and of the
+    // tables as mapped, the resizing (false: refused, the old tables kept), whether the
+    // pages stay resident, and the per mille in use.
+    int (*table_bits)(int mib);
+    size_t (*bytes_of)(int bits);
+    size_t (*table_bytes)();
+    bool (*resize)(int bits);
+    void (*keep_resident)(bool resident);
+    int (*table_fill)();
+    // The memory it keeps between computations: emptied, aged by one committed move, and
+    // brought up to date on the calling thread.
+    void (*clear)();
+    void (*age)();
+    void (*catch_up)();
+    // Whether helper threads join its search when there are several.
+    bool on_threads;
+};
+
+// The styles, by SearchStyle.
+extern const StyleEntry style_entries[STYLE_COUNT];
 
 // One iteration of iterative deepening at nominal depth `depth` for side to move (whose
 // checkers are given) in the given style, with a full window; previous_score is the last
@@ -20,10 +47,11 @@ enum SearchStyle : int { STYLE_CLASSIC, STYLE_SELECTIVE };
 // raised the score) and returns the score from side's view.
 int search_root(SearchStyle style, Side side, int depth, Bitboard checkers, int previous_score);
 
-// Whether another iteration should start elapsed_ms into the computation, by the soft
+// Whether another iteration should start elapsed_us into the computation, by the soft
 // limit of the style: the classic one starts none after half the allotment, the
-// selective one weighs the best move's stability and the score's drops.
-bool wants_another_iteration(SearchStyle style, uint32_t elapsed_ms);
+// selective one weighs the best move's stability, its share of the nodes and the
+// score's drops.
+bool wants_another_iteration(SearchStyle style, int64_t elapsed_us);
 
 // A further line of the same iteration, searched after the ones before it were taken out
 // of the root's moves by the move filter: as search_root, previous_score being this
@@ -45,10 +73,10 @@ enum TableSizing : int {
     TABLES_NOT_MAPPED,  // the system refused the memory; the old tables stay
 };
 
-// Sizes both styles' tables for `mib` MiB, each by its own rule (the classic pair as
+// Sizes every style's tables for `mib` MiB, each by its own rule (the classic pair as
 // classic_table_bits says, the selective table as selective_table_bits), and keeps the
-// pages of the style in use resident while the other style's go back to the system.
-// Never called during a search.
+// pages of the style in use resident while the others' go back to the system. Never
+// called during a search.
 TableSizing size_style_tables(SearchStyle style, int mib);
 
 // Bytes of the style's tables as mapped now.
@@ -64,51 +92,6 @@ void clear_style_state();
 // A move was committed to the game: each style's memory moves on by one move.
 void age_style_state();
 
-// Brings this thread's memory of both styles up to the clears and agings other threads
+// Brings this thread's memory of every style up to the clears and agings other threads
 // made: a search thread does so before each computation.
 void catch_up_style_state();
-
-// A root score this far below the previous iteration's buys extra time; recovering to
-// within the second margin gives it back.
-constexpr int TROUBLE_MARGIN = 40;
-constexpr int RECOVERY_MARGIN = 20;
-
-// The stored move if the root may play it, else NO_MOVE: a move the interface excluded
-// must not be searched first, or at all.
-inline Move root_choice(Move move) {
-    if (search.root_move_filter_count > 0 && !root_allows(move)) return NO_MOVE;
-    return move;
-}
-
-// Keeps, in order, only the root moves the interface allows; returns their count, which
-// also becomes the root list's count.
-inline int filter_root_moves(Move* list, int n) {
-    if (search.root_move_filter_count == 0) return n;
-    int kept = 0;
-    for (int j = 0; j < n; j++)
-        if (root_allows(list[j])) list[kept++] = list[j];
-    return ply_move_count[0] = kept;
-}
-
-// The root starts searching `move`: the interface's status line names it and counts it.
-inline void note_root_move_started(Move move) {
-    search.root_move_current = move;
-    search.root_moves_started++;
-}
-
-// The first root move falling well below the last iteration's score means the position
-// needs more thought than the normal allotment.
-inline void judge_first_root_score(int score) {
-    search.time_extension =
-        (search.iteration_depth > 1 &&
-         score < search.iteration_score[search.iteration_depth - 1] - TROUBLE_MARGIN)
-            ? 1
-            : 0;
-}
-
-// A root move that brings the score back near the last iteration's ends the extension.
-inline void judge_root_recovery(int score) {
-    if (search.iteration_depth > 1 &&
-        score > search.iteration_score[search.iteration_depth - 1] - RECOVERY_MARGIN)
-        search.time_extension = 0;
-}

@@ -90,15 +90,19 @@ constexpr int DELTA_MARGIN = 200;
 // score, widening by half again on each fail.
 constexpr int ASPIRATION_MIN_DEPTH = 4;
 constexpr int ASPIRATION_WINDOW = 25;
-// The time hint: an iteration is started while less than this share of the allotment
-// has gone; the share shrinks when the best move has stood for STABLE_ITERATIONS and
-// grows when it just changed or the score fell by more than SCORE_DROP_MARGIN.
-constexpr int64_t SOFT_SHARE_PERCENT = 50;
-constexpr int STABLE_ITERATIONS = 3;
-constexpr int64_t STABLE_PERCENT = 60;
-constexpr int64_t CHANGED_PERCENT = 160;
-constexpr int SCORE_DROP_MARGIN = 30;
-constexpr int64_t DROP_PERCENT = 150;
+// The time hint: an iteration starts while the time gone is below the planned time,
+// scaled by how settled the move looks. The scale in percent, for the iterations the best
+// move has stood (the last entry for more), for the share of the iteration's nodes the
+// best move took (more when the others needed work to refute: it is less certain), and
+// for a score that fell since the last iteration. Shallow iterations say too little to
+// judge by their nodes.
+constexpr int64_t STABILITY_PERCENT[] = {150, 130, 115, 105, 95, 85};
+constexpr int STABILITY_STEPS = (int)(sizeof STABILITY_PERCENT / sizeof STABILITY_PERCENT[0]);
+constexpr int NODE_SHARE_MIN_DEPTH = 6;
+constexpr int64_t NODE_SHARE_BASE_PERCENT = 70;    // the scale when the best move took all
+constexpr int64_t NODE_SHARE_SLOPE_PERCENT = 150;  // more per share the other moves took
+constexpr int SCORE_DROP_CAP = 120;                // centipawns: a larger fall counts as this
+constexpr int64_t SCORE_DROP_PERCENT_PER_2CP = 1;  // +1 % for every 2 centipawns fallen
 
 // Per ply: the static score (for "improving"), the move played from that ply (NO_MOVE
 // for a pass), the move a singular search leaves out there (NO_MOVE outside one) and the
@@ -137,8 +141,41 @@ struct IterationHistory {
     int stable_iterations;  // iterations since the best move last changed
     int last_score;
     int score_drop;  // how far the last iteration's score fell below the one before
+    int best_share;  // percent of the last iteration's root nodes spent on its best move
 };
 thread_local IterationHistory iterations;
+
+// The nodes each root move took in the running iteration, its re-searches included.
+struct RootEffort {
+    Move moves[MOVES_PER_PLY];
+    uint64_t nodes[MOVES_PER_PLY];
+    int count;
+    uint64_t total;
+};
+thread_local RootEffort root_effort;
+
+inline uint64_t nodes_so_far() { return search.node_count + search.qnode_count; }
+
+void note_root_effort(Move move, uint64_t nodes) {
+    root_effort.total += nodes;
+    for (int i = 0; i < root_effort.count; i++)
+        if (root_effort.moves[i] == move) {
+            root_effort.nodes[i] += nodes;
+            return;
+        }
+    if (root_effort.count == MOVES_PER_PLY) return;
+    root_effort.moves[root_effort.count] = move;
+    root_effort.nodes[root_effort.count++] = nodes;
+}
+
+// Percent of the running iteration's root nodes that went to move.
+int root_share_of(Move move) {
+    if (root_effort.total == 0) return 100;
+    for (int i = 0; i < root_effort.count; i++)
+        if (root_effort.moves[i] == move)
+            return (int)(root_effort.nodes[i] * 100 / root_effort.total);
+    return 0;
+}
 
 inline int material_of(Side side) {
     return side == WHITE ? board.material_balance : -board.material_balance;
@@ -429,6 +466,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
                 return singular_beta;
         }
 
+        const uint64_t nodes_before = nodes_so_far();
         if (ply == 0) {
             search.root_move_current = move;
             search.root_moves_started++;
@@ -466,6 +504,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         }
         network_pop(network_stack);
         take_back_move(side, move, undo);
+        if (ply == 0) note_root_effort(move, nodes_so_far() - nodes_before);
         if (search.abort_search) return ply == 0 ? alpha : 0;
         searched++;
 
@@ -513,6 +552,7 @@ void note_iteration(int depth, int score) {
     }
     iterations.score_drop = depth <= 1 ? 0 : iterations.last_score - score;
     iterations.last_score = score;
+    iterations.best_share = depth >= NODE_SHARE_MIN_DEPTH ? root_share_of(best) : 0;
 }
 
 }  // namespace
@@ -526,8 +566,12 @@ int selective_static_eval(Side side) {
 int selective_iteration(Side side, int depth, Bitboard checkers, int previous_score) {
     if (depth <= 1) {
         age_selective_table();
-        iterations = IterationHistory{NO_MOVE, 0, 0, 0};
+        iterations = IterationHistory{NO_MOVE, 0, 0, 0, 0};
     }
+    // The extension is for the iteration whose root fails low, not for the ones after.
+    search.time_extension = 0;
+    root_effort.count = 0;
+    root_effort.total = 0;
     root_stores = true;
     const int score = selective_line(side, depth, checkers, previous_score);
     // The lines after it, up to the next iteration, leave the root's entry alone.
@@ -567,13 +611,24 @@ int selective_line(Side side, int depth, Bitboard checkers, int previous_score) 
     return score;
 }
 
-bool selective_wants_another_iteration(uint32_t elapsed_ms) {
-    int64_t soft = search.time_allotment * SOFT_SHARE_PERCENT / 100;
-    if (iterations.stable_iterations >= STABLE_ITERATIONS) soft = soft * STABLE_PERCENT / 100;
-    if (iterations.stable_iterations == 0) soft = soft * CHANGED_PERCENT / 100;
-    if (iterations.score_drop > SCORE_DROP_MARGIN) soft = soft * DROP_PERCENT / 100;
-    if (soft > search.time_allotment) soft = search.time_allotment;
-    return (int64_t)elapsed_ms < soft;
+bool selective_wants_another_iteration(int64_t elapsed_us) {
+    // A fixed time per move is spent whole: the poll ends the last iteration at the limit.
+    if (search.time_planned_us >= search.time_hard_us) return true;
+    const int stable = iterations.stable_iterations < STABILITY_STEPS ? iterations.stable_iterations
+                                                                      : STABILITY_STEPS - 1;
+    int64_t scale = STABILITY_PERCENT[stable];
+    if (iterations.best_share > 0)
+        scale = scale *
+                (NODE_SHARE_BASE_PERCENT +
+                 NODE_SHARE_SLOPE_PERCENT * (100 - iterations.best_share) / 100) /
+                100;
+    const int drop = iterations.score_drop < 0                ? 0
+                     : iterations.score_drop > SCORE_DROP_CAP ? SCORE_DROP_CAP
+                                                              : iterations.score_drop;
+    scale = scale * (100 + SCORE_DROP_PERCENT_PER_2CP * drop / 2) / 100;
+    int64_t soft = search.time_planned_us * scale / 100;
+    if (soft > search.time_soft_us) soft = search.time_soft_us;
+    return elapsed_us < soft;
 }
 
 namespace {

@@ -28,10 +28,12 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
 // iteration whose first line selective_iteration searched.
 int selective_line(Side side, int depth, Bitboard checkers, int previous_score);
 
-// Whether the driver should start another iteration, elapsed_ms into the computation:
-// the soft limit, a share of search.time_allotment that shrinks while the best move
-// stays the same and grows when it changes or the score falls.
-bool selective_wants_another_iteration(uint32_t elapsed_ms);
+// Whether the driver should start another iteration, elapsed_us into the computation:
+// while the time gone is below search.time_planned_us, scaled down while the best move
+// stays the same and takes most of the nodes, and up when it changed, the other moves
+// needed work or the score fell; never past the soft limit (search.time_soft_us).
+// Always, when the plan is the hard limit itself (a fixed time per move).
+bool selective_wants_another_iteration(int64_t elapsed_us);
 
 // A new game or a change of style: the table, killers, counter-moves and history
 // emptied.

@@ -40,8 +40,8 @@ void search_as_helper(int index, Bitboard checkers) {
     search.helper_index = index - 1;
     // No clock and no budget: the main search thread ends the helpers when it is done.
     search.time_extension = 0;
-    search.search_start_ms = clock_ms();
-    search.time_allotment = search.time_hard_limit = INT64_MAX / 2;
+    search.search_start_us = clock_us();
+    search.time_planned_us = search.time_soft_us = search.time_hard_us = INT64_MAX / 2;
     search.node_limit = 0;
     gen_legal_moves(0, checkers, side);
     search.root_move_total = ply_move_count[0];

@@ -24,9 +24,9 @@ inline bool poll_says_stop() {
     // A helper has no clock or budget of its own: the main search thread ends it.
     if (search.helper) return signals.helpers_stop.load(std::memory_order_relaxed);
     take_new_budget();
-    const int64_t elapsed = (int64_t)(clock_ms() - search.search_start_ms);
-    if (elapsed > search.time_hard_limit) return true;
-    if (elapsed > search.time_allotment && !search.time_extension) return true;
+    const int64_t elapsed = search_elapsed_us();
+    if (elapsed > search.time_hard_us) return true;
+    if (elapsed > search.time_soft_us && !search.time_extension) return true;
     if (search.node_limit &&
         search.node_count + search.qnode_count + helper_node_total() >= search.node_limit)
         return true;

@@ -24,6 +24,7 @@ int time_left = DEFAULT_TIME_LEFT;
 bool clock_reported = false;
 int level_moves = 0;
 int level_increment_ms = 0;
+int level_base_cs = DEFAULT_TIME_LEFT;
 int move_time_ms = 0;
 int protocol_version = 1;
 int analyze_mode = 0;
@@ -317,6 +318,10 @@ void new_game() {
     if (trouble) fprintf(stderr, "book %s: %s\n", book_end_path, trouble);
     max_depth = DEFAULT_MAX_DEPTH;
     position_refused = 0;
+    // A new game starts on a full clock of the control; the interface's reports, if it
+    // sends any, come before each move.
+    time_left = level_base_cs;
+    clock_reported = false;
     if (analyze_mode) {
         engine_side = -1;
         analysis_due = 1;
@@ -383,10 +388,28 @@ LineResult on_time(char* arg) {
     if (sscanf(arg, "%d", &time_left) == 1) clock_reported = true;
     return LINE_DONE;
 }
+// The base time of "level" in centiseconds: minutes, or minutes:seconds (a fraction
+// allowed in either); -1 when it is no time.
+int level_base_of(const char* text) {
+    char* end = nullptr;
+    double minutes = strtod(text, &end);
+    if (end == text) return -1;
+    double seconds = 0;
+    if (*end == ':') {
+        const char* s = end + 1;
+        seconds = strtod(s, &end);
+        if (end == s) return -1;
+    }
+    const double cs = (minutes * 60.0 + seconds) * 100.0;
+    if (!(cs >= 0) || cs > LONGEST_MOVE_TIME * 100.0) return -1;
+    return (int)(cs + 0.5);
+}
+
 LineResult on_level(char* arg) {
     // "level MPS BASE INC": the base is minutes or minutes:seconds, the increment seconds
-    // with an optional fraction. The base time is not kept: the engine's clock comes from
-    // "time". A control by level replaces a fixed time per move.
+    // with an optional fraction. The engine's own clock starts from the base, until the
+    // interface reports one with "time". A control by level replaces a fixed time per
+    // move.
     int moves = 0;
     char base[LINE_BUFFER];
     char increment[LINE_BUFFER];
@@ -395,6 +418,11 @@ LineResult on_level(char* arg) {
     level_moves = moves;
     level_increment_ms = 0;
     move_time_ms = 0;
+    const int base_cs = fields >= 2 ? level_base_of(base) : -1;
+    if (base_cs >= 0) {
+        level_base_cs = base_cs;
+        if (!clock_reported) time_left = base_cs;
+    }
     if (fields == 3) {
         double seconds = strtod(increment, nullptr);
         if (seconds > 0 && seconds < LONGEST_MOVE_TIME)
@@ -712,4 +740,14 @@ void listen_while_thinking() {
     // it.
     while (wait_for_search(pending_state == 0, -1) == INPUT_READY)
         if (take_line_while_thinking()) stop_thinking();
+}
+
+void reckon_own_move(int64_t elapsed_ms, int moves_made) {
+    // The interface's own work between the moves runs on this clock too: the overhead
+    // the user set for it is counted with every move.
+    const int64_t spent_ms = elapsed_ms + settings.move_overhead_ms;
+    int64_t left = (int64_t)time_left - (spent_ms + 9) / 10 + level_increment_ms / 10;
+    if (level_moves > 0 && moves_made > 0 && moves_made % level_moves == 0) left += level_base_cs;
+    const int64_t most = (int64_t)LONGEST_MOVE_TIME * 100;
+    time_left = (int)(left > most ? most : left < -most ? -most : left);
 }

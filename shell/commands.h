@@ -8,12 +8,15 @@
 
 extern int engine_side;  // side the engine plays; -1 is force mode
 extern int max_depth;    // iteration depth limit
-extern int time_left;    // the engine's clock, centiseconds
-// Whether the interface ever reported the clock with "time"; until then time_left is
-// only the default the engine assumes.
+// The engine's clock, centiseconds: the last "time" the interface reported, and from
+// then on the engine's own reckoning (see reckon_own_move) until the next report.
+extern int time_left;
+// Whether the interface reported the clock with "time" in this game; until then
+// time_left is the engine's own reckoning alone, from the control's base time.
 extern bool clock_reported;
 extern int level_moves;         // moves per control; 0 or less: the whole game
 extern int level_increment_ms;  // added per move
+extern int level_base_cs;       // the time of each session of the control, centiseconds
 extern int move_time_ms;        // fixed time per move ("st"); 0: the clock decides
 // The protocol version the interface announced: 1 until "protover 2" or higher. From 2
 // on, moves are sent as "move MOVE", refused moves as "Illegal move: MOVE" and mate
@@ -51,8 +54,16 @@ enum LineResult : int {
 // depth, pondering, a benchmark): more than any search lasts.
 constexpr int NO_CLOCK = 99999999;
 
-// The engine's clock before the interface reports one: five minutes, in centiseconds.
+// The control's base time before "level" names one: five minutes, in centiseconds.
 constexpr int DEFAULT_TIME_LEFT = 30000;
+
+// The engine's own clock after its own move of this game that took elapsed_ms, its
+// side's moves_made-th of the game: that time and the move overhead taken off (rounded
+// up to the centisecond),
+// the increment added, and the base time added again when the move completes a session
+// of the control. An interface that sends no "time" is timed by this alone; one that
+// does replaces it at every report.
+void reckon_own_move(int64_t elapsed_ms, int moves_made);
 
 // The default depth limit, which "new" restores.
 constexpr int DEFAULT_MAX_DEPTH = 32;

@@ -47,12 +47,20 @@ int clamp_depth(int depth) {
     return depth;
 }
 
+// The budget of the style in force.
+TimeBudget style_budget(const SearchLimits& limits) {
+    return settings.style == STYLE_SELECTIVE
+               ? plan_selective_time(limits, settings.move_overhead_ms)
+               : plan_time(limits, settings.move_overhead_ms);
+}
+
 void apply_time_budget(const SearchLimits& limits) {
-    const TimeBudget budget = plan_time(limits, settings.move_overhead_ms);
-    search.time_allotment = budget.soft_ms;
-    search.time_hard_limit = budget.hard_ms;
-    search.search_start_ms = clock_ms();
-    signals.start_ms.store(search.search_start_ms, std::memory_order_relaxed);
+    const TimeBudget budget = style_budget(limits);
+    search.time_planned_us = budget.planned_us;
+    search.time_soft_us = budget.soft_us;
+    search.time_hard_us = budget.hard_us;
+    search.search_start_us = clock_us();
+    signals.start_ms.store(search.search_start_us / 1000, std::memory_order_relaxed);
 }
 
 void report_iteration(int depth, uint32_t elapsed) {
@@ -197,7 +205,7 @@ void start_computation(const SearchLimits& limits) {
     whole_line_count = 0;
     search.node_limit = limits.nodes;
     apply_time_budget(limits);
-    srand((unsigned)(search.search_start_ms & 0xffffffffu));
+    srand((unsigned)(search.search_start_us & 0xffffffffu));
 }
 
 SearchLimits computation_limits(const SearchLimits& limits, SearchPurpose purpose) {
@@ -209,10 +217,11 @@ SearchLimits computation_limits(const SearchLimits& limits, SearchPurpose purpos
 void ponder_hit(const SearchLimits& limits) {
     SearchLimits own = limits;
     own.ponder = false;
-    const TimeBudget budget = plan_time(own, settings.move_overhead_ms);
-    signals.budget_start_ms.store(clock_ms(), std::memory_order_relaxed);
-    signals.budget_soft_ms.store(budget.soft_ms, std::memory_order_relaxed);
-    signals.budget_hard_ms.store(budget.hard_ms, std::memory_order_relaxed);
+    const TimeBudget budget = style_budget(own);
+    signals.budget_start_us.store(clock_us(), std::memory_order_relaxed);
+    signals.budget_planned_us.store(budget.planned_us, std::memory_order_relaxed);
+    signals.budget_soft_us.store(budget.soft_us, std::memory_order_relaxed);
+    signals.budget_hard_us.store(budget.hard_us, std::memory_order_relaxed);
     signals.budget_changed.store(true, std::memory_order_release);
 }
 
@@ -230,11 +239,12 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         signals.iteration_depth.store(d, std::memory_order_relaxed);
         // The helpers join once the first iteration has started the table's generation;
         // the classic style searches on one thread.
-        if (d == 2 && settings.style == STYLE_SELECTIVE) start_helpers(checkers);
+        if (d == 2 && style_entries[settings.style].on_threads) start_helpers(checkers);
         const int score =
             search_root(settings.style, side, d, checkers, search.iteration_score[d - 1]);
         search.iteration_score[d] = score;
-        const uint32_t elapsed = (uint32_t)(clock_ms() - search.search_start_ms);
+        const int64_t elapsed_us = search_elapsed_us();
+        const uint32_t elapsed = (uint32_t)(elapsed_us / 1000);
         last_elapsed_ms = elapsed;
         show_progress();
         if (search.abort_search && search.pv_length[0] == 0) {
@@ -257,8 +267,9 @@ void run_iterations(int depth_limit, Bitboard checkers) {
         if (search.abort_search) break;
         // A mate for the side to move within the searched depth cannot be bettered.
         if (stop_at_mate && d >= MATE_SCORE - search.iteration_score[d]) break;
+        // A ponder hit's budget starts the clock anew: the time gone is read again.
         take_new_budget();
-        if (!wants_another_iteration(settings.style, elapsed)) break;
+        if (!wants_another_iteration(settings.style, search_elapsed_us())) break;
     }
     stop_helpers();
     if (search.pv_moves[0][0] == NO_MOVE) {

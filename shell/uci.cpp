@@ -574,6 +574,9 @@ SearchLimits read_go_limits(int first) {
         bool own;
         long long v;
         if (go_field_of(w, side, &field, &own)) {
+            // Any clock makes the search a timed one: an own clock that is missing or
+            // unreadable plans as a zero clock, never as no limit at all.
+            if (field == GO_CLOCK) limits.has_clock = true;
             if (!go_number(i, &v)) continue;
             i++;
             if (own) set_go_field(limits, field, v, &mate);

@@ -75,6 +75,10 @@ void print_kibitz_line(const MoveReport& r) {
 // What the running computation is for: the callbacks act on the engine's own move only.
 SearchPurpose computing_for = SEARCH_IDLE;
 
+// The moves the side to move has played in this game: counted from the game's own
+// moves, not from the move number of the position it started from.
+int own_moves_played() { return recorded_move_count() / 2; }
+
 void on_best_move(const MoveReport& r) {
     last_elapsed_ms = r.elapsed_ms;
     if (computing_for != SEARCH_MOVE) return;
@@ -88,6 +92,7 @@ void on_best_move(const MoveReport& r) {
     printf("move ");
     print_move(r.move);
     printf("\n");
+    reckon_own_move(r.elapsed_ms, own_moves_played() + 1);
     if (settings.post) print_kibitz_line(r);
     const int code = commit_move(r.move);
     hint_move = r.ponder;
@@ -127,7 +132,8 @@ void count_time_in_nodes(SearchLimits& limits) {
     // A fixed time per move is the budget whole, whatever the clock says: there is no
     // interface's time to keep back, and a client asking for N nodes sends "nps 1" and
     // "st N" without a clock.
-    const int64_t ms = limits.move_time_ms > 0 ? limits.move_time_ms : plan_time(limits, 0).soft_ms;
+    const int64_t ms =
+        limits.move_time_ms > 0 ? limits.move_time_ms : plan_time(limits, 0).soft_us / 1000;
     const uint64_t nodes = (uint64_t)ms * (uint64_t)node_rate / 1000;
     limits.nodes = nodes > 0 ? nodes : 1;
     limits.has_clock = false;
@@ -148,18 +154,15 @@ bool analysis_moves(SearchLimits& limits) {
     return limits.root_move_count > 0;
 }
 
-// The limits xboard's settings give a computation: the clock and the control, a fixed
-// time per move, the depth limit; a ponder search has no clock of its own.
+}  // namespace
+
 SearchLimits xboard_limits(bool ponder) {
     SearchLimits limits = no_limits();
     limits.has_clock = true;
     limits.clock_ms = (int64_t)time_left * 10;
     limits.clock_assumed = !clock_reported;
     limits.increment_ms = level_increment_ms;
-    if (level_moves > 0) {
-        const int moves_played = (board.game_counter >> 1) & 1023;
-        limits.moves_to_go = level_moves - moves_played % level_moves;
-    }
+    if (level_moves > 0) limits.moves_to_go = level_moves - own_moves_played() % level_moves;
     limits.move_time_ms = move_time_ms;
     // The shallowest search is one ply: "sd 0" or below still asks for a move that was
     // searched, not the first legal one.
@@ -169,8 +172,6 @@ SearchLimits xboard_limits(bool ponder) {
     if (node_rate > 0 && !ponder) count_time_in_nodes(limits);
     return limits;
 }
-
-}  // namespace
 
 void install_xboard_callbacks() {
     engine_callbacks.iteration = on_iteration;

@@ -4,6 +4,13 @@
 // read the interface's next line.
 #pragma once
 #include "shell/commands.h"
+#include "shell/limits.h"
+
+// The limits xboard's settings give a computation: the clock (the interface's report,
+// or the engine's own reckoning) and the control, whose moves to go are counted from the
+// moves of this game, a fixed time per move, the depth limit; a ponder search has no
+// clock of its own.
+SearchLimits xboard_limits(bool ponder);
 
 // Thinks, prints and commits the engine's move (pondering instead, without a move of its
 // own, when ponder is set). LINE_MAY_PONDER or LINE_GAME_ENDED after a committed move,

@@ -78,8 +78,8 @@ void print_depth_reached(const char* fen, int64_t reach_ms) {
     const auto start = std::chrono::steady_clock::now();
     start_computation(no_limits());
     // No soft limit: both styles search on until the time is gone.
-    search.time_allotment = int64_t(1) << 40;
-    search.time_hard_limit = reach_ms;
+    search.time_soft_us = int64_t(1) << 50;
+    search.time_hard_us = reach_ms * 1000;
     run_iterations(DEPTH_CEILING, checkers);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
         const double cpu_start = cpu_now_ms();
         start_computation(no_limits());
         // Only the hard limit stops a search: the depth is what is measured.
-        search.time_allotment = int64_t(1) << 40;
-        search.time_hard_limit = timeout_ms;
+        search.time_soft_us = int64_t(1) << 50;
+        search.time_hard_us = timeout_ms * 1000;
         run_iterations(depth, checkers);
         r.cpu_ms = cpu_now_ms() - cpu_start;
         r.wall_ms =

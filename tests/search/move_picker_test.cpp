@@ -7,6 +7,7 @@
 
 #include "board/attacks.h"
 #include "board/make_move.h"
+#include "movegen/legal.h"
 #include "search/selective_table.h"
 #include "search_fixture.h"
 

@@ -46,8 +46,8 @@ inline void fresh_search() {
     search.time_extension = 0;
     search.iteration_depth = 1;
     search.iteration_score[0] = 0;
-    search.search_start_ms = clock_ms();
-    search.time_allotment = search.time_hard_limit = int64_t(1) << 40;
+    search.search_start_us = clock_us();
+    search.time_planned_us = search.time_soft_us = search.time_hard_us = int64_t(1) << 50;
 }
 
 // Iterative deepening in the classic style from depth 1 to `depth` on the board, as a

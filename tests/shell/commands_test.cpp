@@ -12,6 +12,7 @@
 #include "shell/commands.h"
 #include "shell/settings.h"
 #include "shell/game.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void apply(const Settings& s) {
     time_left = s.time_left;
     level_moves = s.level_moves;
     level_increment_ms = s.level_increment;
+    level_base_cs = DEFAULT_TIME_LEFT;
+    clock_reported = false;
     protocol_version = 1;
     position_refused = 0;
     start_game_record(nullptr);
@@ -108,11 +111,15 @@ const CommandCase kCommandCases[] = {
     {"sd x\n", LINE_DONE, "", kBefore, WHITE},
     {"time 12345\n", LINE_DONE, "", {5, 32, 12345, 7, 3, 2, 2}, WHITE},
     {"time\n", LINE_DONE, "", kBefore, WHITE},
+    // With no "time" yet, the engine's own clock starts from the control's base time.
     {"level 40 5 0\n", LINE_DONE, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},
     {"level 0 5 12\n", LINE_DONE, "", {5, 32, 30000, 0, 12000, 2, 2}, WHITE},
-    {"level 0 2:30 10\n", LINE_DONE, "", {5, 32, 30000, 0, 10000, 2, 2}, WHITE},
-    {"level 40 0:30 0.5\n", LINE_DONE, "", {5, 32, 30000, 40, 500, 2, 2}, WHITE},
-    {"level 40 5\n", LINE_DONE, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},  // no increment given
+    {"level 0 2:30 10\n", LINE_DONE, "", {5, 32, 15000, 0, 10000, 2, 2}, WHITE},
+    {"level 40 0:30 0.5\n", LINE_DONE, "", {5, 32, 3000, 40, 500, 2, 2}, WHITE},
+    {"level 40 5\n", LINE_DONE, "", {5, 32, 30000, 40, 0, 2, 2}, WHITE},   // no increment given
+    {"level 40 0 2\n", LINE_DONE, "", {5, 32, 0, 40, 2000, 2, 2}, WHITE},  // Knights' only line
+    {"level 0 0:0.5 0\n", LINE_DONE, "", {5, 32, 50, 0, 0, 2, 2}, WHITE},
+    {"level 0 x 0\n", LINE_DONE, "", {5, 32, 30000, 0, 0, 2, 2}, WHITE},  // no base: kept
     {"hard\n", LINE_MAY_PONDER, "", {5, 32, 30000, 7, 3, 1, 2}, WHITE},
     {"easy\n", LINE_DONE, "", {5, 32, 30000, 7, 3, 0, 2}, WHITE},
     {"post\n", LINE_DONE, "", {5, 32, 30000, 7, 3, 2, 1}, WHITE},
@@ -232,6 +239,53 @@ TEST(ReadLine, SplitsAtTheBufferAndKeepsTheLineEnd) {
     ASSERT_TRUE(read_line(buf, stdin));
     EXPECT_EQ(std::string(buf), "last");  // a last line without its line end
     EXPECT_FALSE(read_line(buf, stdin));
+}
+
+// Runs each line of `lines` as xboard would send it.
+void run_lines(const std::string& lines) {
+    feed(lines);
+    std::string printed;
+    while (command(&printed) != LINE_QUIT) {}
+}
+
+TEST(OwnClock, ReckonedFromTheControlUntilTheInterfaceReports) {
+    ASSERT_GE(setup_position(INITIAL_FEN), 0);
+    apply(kBefore);
+    run_lines("new\nlevel 5 0:10 1\n");
+    EXPECT_EQ(time_left, 1000);
+    EXPECT_TRUE(xboard_limits(false).clock_assumed);
+    // A move's time and the overhead, rounded up to the centisecond.
+    settings.move_overhead_ms = 30;
+    reckon_own_move(2345, 1);
+    EXPECT_EQ(time_left, 1000 - 238 + 100);
+    for (int move = 2; move <= 4; move++) reckon_own_move(0, move);
+    EXPECT_EQ(time_left, 862 + 3 * (100 - 3));
+    reckon_own_move(70, 5);  // the session's last move brings the next session's time
+    EXPECT_EQ(time_left, 1153 - 10 + 100 + 1000);
+    // A report replaces the reckoning at once; the reckoning goes on from it.
+    run_lines("time 4000\n");
+    EXPECT_EQ(time_left, 4000);
+    EXPECT_FALSE(xboard_limits(false).clock_assumed);
+    reckon_own_move(970, 6);
+    EXPECT_EQ(time_left, 4000);
+    // A new game starts on a full clock of the control.
+    run_lines("new\n");
+    EXPECT_EQ(time_left, 1000);
+    EXPECT_TRUE(xboard_limits(false).clock_assumed);
+}
+
+TEST(OwnClock, MovesToGoCountTheMovesOfThisGame) {
+    // Set up at move 30, the control of 40 moves starts with this game's first move.
+    ASSERT_GE(setup_position(INITIAL_FEN), 0);
+    apply(kBefore);
+    run_lines(
+        "new\nforce\nlevel 40 0:05 0\n"
+        "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 30\n");
+    EXPECT_EQ(xboard_limits(false).moves_to_go, 40);
+    run_lines("f1c4\ng8f6\n");
+    EXPECT_EQ(xboard_limits(false).moves_to_go, 39);
+    run_lines("e1g1\n");  // Black to move: Black too has played one move of the control
+    EXPECT_EQ(xboard_limits(false).moves_to_go, 39);
 }
 
 }  // namespace

@@ -8,49 +8,73 @@
 #include "shell/time_policy.h"
 #include "shell/xboard.h"
 #include "shell/driver.h"
+#include "search/root.h"
 
 namespace {
 
 const bool tables_ready = (init_tables(), init_square_bonus_tables(), true);
 
-// The time policy's own table is in time_policy_test.cpp; here, that a computation
-// takes its limits from it and starts its clock.
-TEST(Driver, ComputationTakesItsLimitsFromTheTimePolicy) {
-    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
+SearchLimits on_clock(int64_t clock_ms, int64_t increment_ms) {
     SearchLimits limits = no_limits();
     limits.has_clock = true;
-    limits.clock_ms = 300000;
+    limits.clock_ms = clock_ms;
+    limits.increment_ms = increment_ms;
+    return limits;
+}
+
+// The plan of the style in force.
+TimeBudget style_plan(const SearchLimits& limits) {
+    return settings.style == STYLE_SELECTIVE
+               ? plan_selective_time(limits, settings.move_overhead_ms)
+               : plan_time(limits, settings.move_overhead_ms);
+}
+
+void expect_limits_of(const TimeBudget& budget) {
+    EXPECT_EQ(search.time_planned_us, budget.planned_us);
+    EXPECT_EQ(search.time_soft_us, budget.soft_us);
+    EXPECT_EQ(search.time_hard_us, budget.hard_us);
+}
+
+// The time policy's own table is in time_policy_test.cpp; here, that a computation
+// takes its limits from its style's plan and starts its clock.
+TEST(Driver, ComputationTakesItsLimitsFromTheTimePolicy) {
+    ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
+    SearchLimits limits = on_clock(300000, 0);
     limits.moves_to_go = 40;
     limits.nodes = 5000;
-    const uint64_t before = clock_ms();
-    start_computation(limits);
-    const TimeBudget budget = plan_time(limits, settings.move_overhead_ms);
-    EXPECT_EQ(search.time_allotment, budget.soft_ms);
-    EXPECT_EQ(search.time_hard_limit, budget.hard_ms);
-    EXPECT_EQ(search.node_limit, 5000u);
-    EXPECT_GE(search.search_start_ms, before);
+    for (SearchStyle style : {STYLE_CLASSIC, STYLE_SELECTIVE}) {
+        settings.style = style;
+        const uint64_t before = clock_ms();
+        start_computation(limits);
+        expect_limits_of(style_plan(limits));
+        EXPECT_EQ(search.node_limit, 5000u);
+        EXPECT_GE(search.search_start_us / 1000, before);
+    }
+    EXPECT_NE(plan_time(limits, 30).planned_us, plan_selective_time(limits, 30).planned_us);
+    settings.style = STYLE_CLASSIC;
     start_computation(no_limits());
     EXPECT_EQ(search.node_limit, 0u);
 }
 
 TEST(Driver, PonderHitTimesTheMoveAnewWithoutTheExtension) {
     ASSERT_GE(setup_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
-    SearchLimits limits = no_limits();
-    limits.has_clock = true;
-    limits.clock_ms = 60000;
-    limits.increment_ms = 1000;
-    limits.ponder = true;
-    start_computation(limits);
-    EXPECT_EQ(search.time_allotment, UNLIMITED_MS);
-    // A fail low while pondering, with no clock running, set the extension.
-    search.time_extension = 1;
-    // The protocol thread hands the budget over; the search takes it at its next look.
-    ponder_hit(limits);
-    EXPECT_EQ(search.time_allotment, UNLIMITED_MS);
-    take_new_budget();
-    limits.ponder = false;
-    EXPECT_EQ(search.time_allotment, plan_time(limits, settings.move_overhead_ms).soft_ms);
-    EXPECT_EQ(search.time_extension, 0);
+    for (SearchStyle style : {STYLE_CLASSIC, STYLE_SELECTIVE}) {
+        settings.style = style;
+        SearchLimits limits = on_clock(60000, 1000);
+        limits.ponder = true;
+        start_computation(limits);
+        EXPECT_EQ(search.time_soft_us, UNLIMITED_US);
+        // A fail low while pondering, with no clock running, set the extension.
+        search.time_extension = 1;
+        // The protocol thread hands the budget over; the search takes it at its next look.
+        ponder_hit(limits);
+        EXPECT_EQ(search.time_soft_us, UNLIMITED_US);
+        take_new_budget();
+        limits.ponder = false;
+        expect_limits_of(style_plan(limits));
+        EXPECT_EQ(search.time_extension, 0);
+    }
+    settings.style = STYLE_CLASSIC;
 }
 
 TEST(Driver, ComputationStartsFromCleanCounters) {

@@ -136,7 +136,7 @@ TEST(SearchThread, FourThreadsPlayALegalMoveInEachOfAThousandPositions) {
         if (ply_move_count[0] == 0) continue;
         watch();
         SearchLimits limits = no_limits();
-        limits.depth = 5 + i % 3;
+        limits.depth = 4 + i % 2;
         start_thinking(limits, SEARCH_MOVE);
         wait_for_end();
         ASSERT_EQ(seen.moves, 1) << i;

@@ -8,12 +8,14 @@ evaluation as its options' defaults, and a word that names no style is refused.
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import Engine, EngineError, run_cases  # noqa: E402
 
 # White mates at once with the rook on the back rank; both styles must say so.
 BACK_RANK = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"
+MIDDLEGAME = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
 
 
 def depth_analysis_finds_the_mate(engine):
@@ -48,6 +50,36 @@ def uci_session_in_the_selective_style(engine):
         e.send("quit")
     finally:
         e.close()
+
+
+def seconds_to_answer(engine, setup, ask, answered):
+    """Seconds from the line `ask` to the first line `answered` accepts, in a selective
+    engine that was sent the `setup` lines first."""
+    e = Engine(engine, args=["--search", "selective"])
+    try:
+        for line in setup:
+            e.send(line)
+        sent = time.monotonic()
+        e.send(ask)
+        e.read_until(answered, timeout=20)
+        took = time.monotonic() - sent
+        e.send("quit")
+        return took
+    finally:
+        e.close()
+
+
+def selective_spends_a_fixed_time_whole(engine):
+    # The time is the interface's to give: the search runs to the limit (a tenth and the
+    # overhead kept back), not idle after a settled iteration, in both protocols.
+    uci = seconds_to_answer(engine, ["uci", "position fen " + MIDDLEGAME], "go movetime 600",
+                            lambda l: l.startswith("bestmove"))
+    xboard = seconds_to_answer(engine, ["xboard", "protover 2", "new", "st 0.6",
+                                        "setboard " + MIDDLEGAME], "go",
+                               lambda l: l.startswith("move "))
+    for name, took in ("uci movetime 600", uci), ("xboard st 0.6", xboard):
+        if not 0.45 < took < 0.6:
+            raise EngineError("%s took %.3f s" % (name, took))
 
 
 # The command line, and the Search and Eval options each protocol then advertises.
@@ -107,4 +139,5 @@ def unknown_style_is_refused(engine):
 
 if __name__ == "__main__":
     sys.exit(run_cases([depth_analysis_finds_the_mate, uci_session_in_the_selective_style,
+                        selective_spends_a_fixed_time_whole,
                         defaults_are_the_command_lines_choice, unknown_style_is_refused]))

@@ -441,6 +441,33 @@ def case_go_keyword_without_a_number(engine):
         expect(BESTMOVE.match(lines[-1]).group(1) == "e2e4", lines[-1])
 
 
+def deepest(infos):
+    return max(int(i.group(1)) for i in infos) if infos else 0
+
+
+def case_clocks_that_name_no_time(engine):
+    with start(engine) as e:
+        # A zero clock with an increment (as Knights sends it) plans on the increment:
+        # a real search, not depth 1 in a few milliseconds.
+        e.send("position fen " + MIDDLEGAME)
+        start_time = time.monotonic()
+        infos, _, _, _ = search(e, "go wtime 0 btime 0 winc 400 binc 400 movestogo 2", timeout=10)
+        took = time.monotonic() - start_time
+        expect(deepest(infos) >= 4, "zero clock + increment: depth %d" % deepest(infos))
+        expect(took < 2.0, "zero clock + 400 ms increment took %.2f s" % took)
+        # A clock for the other side only, or an own clock too large to read: a timed
+        # search on a zero clock, which ends by itself at once.
+        for go, said in [("go btime 1000", []),
+                         ("go wtime 99999999999999999999 btime 1",
+                          ["info string go: wtime needs a number; ignored"])]:
+            e.send("position fen " + MIDDLEGAME)
+            start_time = time.monotonic()
+            _, best, _, others = search(e, go, timeout=10)
+            took = time.monotonic() - start_time
+            expect(others == said, "%s: %r" % (go, others))
+            expect(took < 1.0 and best != "0000", "%s: %s after %.2f s" % (go, best, took))
+
+
 def case_stop_during_infinite(engine):
     with start(engine) as e:
         e.send("position fen " + MIDDLEGAME)
@@ -631,7 +658,7 @@ CASES = [case_handshake, case_uci_flag_and_end_of_input, case_xboard_stays_defau
          case_refused_position_leaves_none, case_illegal_move_takes_the_prefix,
          case_three_hundred_plies, case_long_games, case_overlong_position_line,
          case_depth_matches_xboard_nodes, case_info_lines,
-         case_go_keyword_without_a_number, case_limits, case_stop_during_infinite, case_infinite_search_that_ends_waits,
+         case_go_keyword_without_a_number, case_limits, case_clocks_that_name_no_time, case_stop_during_infinite, case_infinite_search_that_ends_waits,
          case_isready_while_searching, case_ponder, case_commands_that_end_a_search,
          case_book, case_ucinewgame]
 

@@ -67,8 +67,13 @@ class Xboard:
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
                                     str(self.proc.pid)], env=self.env,
                                    stdout=subprocess.PIPE).stdout.split()
-            if found:
-                self.window = found[-1].decode()
+            # The engine output window, which may come up last on a busy machine, takes
+            # no typed moves: the board's window is any other.
+            boards = [w for w in found if not subprocess.run(
+                ["xdotool", "getwindowname", w], env=self.env,
+                stdout=subprocess.PIPE).stdout.startswith(b"Engine Output")]
+            if boards:
+                self.window = boards[-1].decode()
                 break
 
     def xdotool(self, *args):
