@@ -178,12 +178,9 @@ constexpr int mobility_count(PieceKind k) {
            : k == ROOK   ? ROOK_MOBILITY_COUNT
                          : QUEEN_MOBILITY_COUNT;
 }
-// Place of the kind among knight, bishop, rook, queen, and among the six of PIECE_ORDER.
+// Place of the kind among knight, bishop, rook, queen.
 constexpr int attacker_index(PieceKind k) {
     return k == KNIGHT ? 0 : k == BISHOP ? 1 : k == ROOK ? 2 : 3;
-}
-constexpr int kind_index(PieceKind k) {
-    return k == PAWN ? 0 : k == KING ? 5 : 1 + attacker_index(k);
 }
 
 // The terms of a rook or queen by its file and rank.
