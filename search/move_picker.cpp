@@ -308,9 +308,9 @@ void age_move_memory() {
     for (auto& side : memory.piece_to_history)
         for (auto& kind : side)
             for (int& h : kind) h /= 2;
-    int16_t* continuation = &memory.continuation_history[0][0][0][0][0][0];
-    for (size_t i = 0; i < sizeof memory.continuation_history / sizeof *continuation; i++)
-        continuation[i] /= 2;
+    // The continuation counts (2 MiB) are not halved: a pass over them on every move
+    // committed costs time the shortest clocks cannot spare, and their gravity lets old
+    // evidence fade anyway.
     int16_t* captures = &memory.capture_history[0][0][0][0];
     for (size_t i = 0; i < sizeof memory.capture_history / sizeof *captures; i++) captures[i] /= 2;
 }

@@ -83,7 +83,8 @@ int capture_history(Side side, Move move);
 // Killers, counter-moves, histories and the static score's corrections emptied (a new
 // game).
 void clear_move_memory();
-// A move was committed: the killers move a ply down with the game, the histories halve.
+// A move was committed: the killers move a ply down with the game, the histories halve
+// (all but the continuation counts, which keep their gravity alone).
 void age_move_memory();
 
 // ---- The static score's correction ----

@@ -120,10 +120,12 @@ TEST_F(MemoryFixture, RepeatedCutoffsSettleTheCountsAtTheirLimits) {
     EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 4 * HISTORY_LIMIT);
 }
 
-TEST_F(MemoryFixture, ACommittedMoveHalvesEveryHistoryAndANewGameEmptiesThem) {
+TEST_F(MemoryFixture, ACommittedMoveHalvesThePlainHistoriesAndANewGameEmptiesThemAll) {
     for (int round = 0; round < 400; round++) reward_cutoff(picker, 40, cutter, tried);
     age_move_memory();
-    EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 2 * HISTORY_LIMIT);
+    // From-to and piece-to halve; the continuation counts stay.
+    EXPECT_EQ(quiet_history(WHITE, cutter, NO_MOVE, NO_MOVE), HISTORY_LIMIT);
+    EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 3 * HISTORY_LIMIT);
     EXPECT_EQ(capture_history(WHITE, capture), -HISTORY_LIMIT / 2);
     clear_move_memory();
     EXPECT_EQ(quiet_history(WHITE, cutter, previous, earlier), 0);
