@@ -6,16 +6,38 @@
 
 namespace {
 
-// The cheapest attacker goes first; kings are never among the attackers.
+// The cheapest attacker goes first; kings are never among these (see king_takes_last).
 constexpr PieceKind ATTACKERS_CHEAPEST_FIRST[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
 
 // Every captured piece leaves the board for good, so a sequence has fewer captures than
 // there are pieces.
 constexpr int SWAP_LIMIT = 34;
 
+// The pawns, knights and sliders of `side` attacking `to`, the sliders' reaches from the
+// square through the current occupancy given.
+inline Bitboard other_attackers(Side side, Square to, const Bitboard* sides,
+                                Bitboard diagonal_reach, Bitboard line_reach) {
+    const Bitboard* kinds = board.piece_sets;
+    return sides[side] & ((pawn_capture_mask[0][side ^ 1][to] & kinds[PAWN]) |
+                          (knight_attacks[to] & kinds[KNIGHT]) |
+                          (diagonal_reach & (kinds[BISHOP] | kinds[QUEEN])) |
+                          (line_reach & (kinds[ROOK] | kinds[QUEEN])));
+}
+
+// Whether the king of `side` may take on `to` as the last capture: it attacks the square
+// and nothing of the other side does, other_attackers (pawns, knights and sliders through
+// the current occupancy) nor the other king.
+inline bool king_takes_last(KingExchange king, Side side, Square to, const Bitboard* sides,
+                            Bitboard other_attackers) {
+    if (king != KING_RECAPTURES_LAST) return false;
+    const Bitboard kings = board.piece_sets[KING];
+    return (king_attacks[to] & kings & sides[side]) &&
+           !(king_attacks[to] & kings & sides[side ^ 1]) && !other_attackers;
+}
+
 }  // namespace
 
-int static_exchange(Move move) {
+int static_exchange(Move move, KingExchange king) {
     Bitboard sides[2] = {board.side_sets[0], board.side_sets[1]};
     const Bitboard* kinds = board.piece_sets;
     const Bitboard diagonal_movers = kinds[BISHOP] | kinds[QUEEN];
@@ -50,7 +72,7 @@ int static_exchange(Move move) {
 
     int n = 1;
     capturing ^= 1;
-    while (attackers) {
+    for (;;) {
         Bitboard own = attackers & sides[capturing];
         PieceKind kind = NONE;
         Bitboard candidates = 0;
@@ -61,7 +83,14 @@ int static_exchange(Move move) {
                 break;
             }
         }
-        if (kind == NONE) break;
+        if (kind == NONE) {
+            // Nothing can take the king back, so its capture ends the sequence.
+            if (king_takes_last(king, capturing, to, sides, attackers & sides[capturing ^ 1])) {
+                gain[n + 1] = on_square - gain[n];
+                n++;
+            }
+            break;
+        }
         sides[capturing] ^= square_bit[lowest_square(candidates)];
         occupied = sides[0] | sides[1];
         if (kind == PAWN || kind == BISHOP || kind == QUEEN)
@@ -98,9 +127,10 @@ int static_exchange(Move move) {
 // piece that leaves the square's lines uncovers exactly the sliders of its own line kind,
 // so the set is always every pawn, knight and slider reaching the square through the
 // current occupancy. The king's own moves never get this far (it is worth nothing on the
-// square, so taking with it never loses), and kings never recapture. Those reaches are
+// square, so taking with it never loses); a king recaptures only last, when the other
+// side has nothing left on the square, and its capture then stands. Those reaches are
 // looked up only when no pawn or knight answers first.
-bool exchange_loses(Move move) {
+bool exchange_loses(Move move, KingExchange king) {
     int balance = piece_value[move_captured(move)];
     int on_square = piece_value[move_piece(move)];
     if (balance >= on_square) return false;
@@ -143,6 +173,11 @@ bool exchange_loses(Move move) {
                     kind = ROOK;
                 else if ((candidates = (diagonal_reach | line_reach) & own & kinds[QUEEN]))
                     kind = QUEEN;
+                else if (king_takes_last(
+                             king, capturing, to, sides,
+                             other_attackers(capturing ^ 1, to, sides, diagonal_reach, line_reach)))
+                    // The king's capture stands, with the balance on its side's way.
+                    return capturing != mover_side;
                 else
                     return capturing == mover_side;  // the last capture stands
             }

@@ -7,6 +7,7 @@
 
 #include "board/attacks.h"
 #include "board/tables.h"
+#include "movegen/captures.h"
 #include "movegen/legal.h"
 #include "movegen/move_list.h"
 #include "search/control.h"
@@ -106,6 +107,12 @@ inline bool quiet_wanted(const MovePicker& p, Move m) {
     return !p.skip_quiets || special_move(m) || plain_move_gives_check(p.side, m);
 }
 
+// The order key of the capture or promotion m: its victim and attacker, shifted by its
+// history.
+inline int capture_order_key(const MovePicker& p, Move m) {
+    return capture_key(m) + capture_count(p.side, m) / CAPTURE_HISTORY_DIVISOR;
+}
+
 // Puts the captures and promotions ahead of the quiet moves and returns where the quiet
 // ones begin; the capture keys are filled on the way.
 int partition_captures(MovePicker& p) {
@@ -115,7 +122,7 @@ int partition_captures(MovePicker& p) {
         if (is_quiet(m)) continue;
         p.list[i] = p.list[split];
         p.list[split] = m;
-        p.keys[split] = capture_key(m) + capture_count(p.side, m) / CAPTURE_HISTORY_DIVISOR;
+        p.keys[split] = capture_order_key(p, m);
         split++;
     }
     return split;
@@ -136,12 +143,27 @@ Move take_best(MovePicker& p, int end) {
     return m;
 }
 
-// Hands out the quiet move m when it is among the quiet ones not yet handed out, taking
-// it out of their range so the quiet stage does not hand it out again.
+// The quiet moves handed out before the quiet stage (killers, counter-move), which the
+// quiet generation leaves out.
+bool handed_early(const MovePicker& p, Move m) {
+    for (int i = 0; i < p.early_count; i++)
+        if (p.early[i] == m) return true;
+    return false;
+}
+
+// Hands out the quiet move m when it is a quiet move of the node not yet handed out.
+// With every move generated it is looked for among the quiet ones and taken out of their
+// range; before the quiet moves are generated it must be legal, and is remembered so the
+// quiet generation leaves it out.
 bool take_quiet(MovePicker& p, Move m) {
-    if (m == NO_MOVE || m == p.table_move) return false;
+    if (m == NO_MOVE || m == p.table_move || !is_quiet(m)) return false;
     if (!quiet_wanted(p, m)) return false;
-    for (int j = p.quiet_begin; j < p.count; j++) {
+    if (!p.all_generated) {
+        if (handed_early(p, m) || !move_is_legal(m, p.side, p.checkers)) return false;
+        p.early[p.early_count++] = m;
+        return true;
+    }
+    for (int j = p.quiet_begin; j < p.quiet_end; j++) {
         if (p.list[j] != m) continue;
         p.list[j] = p.list[p.quiet_begin];
         p.list[p.quiet_begin] = m;
@@ -151,17 +173,50 @@ bool take_quiet(MovePicker& p, Move m) {
     return false;
 }
 
+// In check or at the root: every legal move at once (the root's filtered), the captures
+// and promotions first. Elsewhere only the captures and queen promotions.
 void generate(MovePicker& p) {
-    gen_legal_moves(p.ply, p.checkers, p.side);
-    p.count = ply_move_count[p.ply];
-    if (p.ply == 0 && search.root_move_filter_count > 0) {
-        int kept = 0;
-        for (int j = 0; j < p.count; j++)
-            if (root_allows(p.list[j])) p.list[kept++] = p.list[j];
-        p.count = ply_move_count[0] = kept;
-    }
-    p.quiet_begin = partition_captures(p);
     p.next = 0;
+    if (p.checkers || p.ply == 0) {
+        gen_legal_moves(p.ply, p.checkers, p.side);
+        p.count = ply_move_count[p.ply];
+        if (p.ply == 0 && search.root_move_filter_count > 0) {
+            int kept = 0;
+            for (int j = 0; j < p.count; j++)
+                if (root_allows(p.list[j])) p.list[kept++] = p.list[j];
+            p.count = ply_move_count[0] = kept;
+        }
+        p.quiet_begin = partition_captures(p);
+        p.quiet_end = p.count;
+        p.all_generated = true;
+        return;
+    }
+    gen_capture_moves(p.ply, 0, p.side);
+    p.count = p.quiet_begin = p.quiet_end = ply_move_count[p.ply];
+    for (int j = 0; j < p.count; j++) p.keys[j] = capture_order_key(p, p.list[j]);
+}
+
+// The quiet moves, once the captures are all out: the whole legal list generated over
+// the captures' row, of which the quiet moves not yet handed out are kept, and the
+// under-promotions the capture generation leaves out join the losing captures.
+void generate_quiets(MovePicker& p) {
+    const int captures = p.count;
+    gen_legal_moves(p.ply, 0, p.side);
+    const int n = ply_move_count[p.ply];
+    int kept = 0;
+    for (int j = 0; j < n; j++) {
+        const Move m = p.list[j];
+        if (is_quiet(m)) {
+            if (m != p.table_move && !handed_early(p, m)) p.list[kept++] = m;
+        } else if (move_promotion(m) != NONE && move_promotion(m) != QUEEN) {
+            if (m != p.table_move) bad_captures[p.ply][p.bad_count++] = m;
+        }
+    }
+    p.quiet_begin = 0;
+    p.quiet_end = kept;
+    p.all_generated = true;
+    // Every legal move is counted now: the quiet ones and the others, captures included.
+    p.count = n > captures ? n : captures;
 }
 
 }  // namespace
@@ -172,7 +227,9 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
     p.keys = pick_keys[ply];
     p.count = -1;
     p.next = 0;
-    p.quiet_begin = 0;
+    p.quiet_begin = p.quiet_end = 0;
+    p.all_generated = false;
+    p.early_count = 0;
     p.stage = table_move != NO_MOVE ? STAGE_TABLE_MOVE : STAGE_GENERATE;
     p.move_stage = p.stage;
     p.bad_count = 0;
@@ -202,7 +259,7 @@ Move next_move(MovePicker& p) {
             case STAGE_GENERATE:
                 generate(p);
                 p.stage = STAGE_GOOD_CAPTURES;
-                if (p.count == 0) {
+                if (p.count == 0 && p.all_generated) {
                     p.stage = STAGE_DONE;
                     return NO_MOVE;
                 }
@@ -215,7 +272,7 @@ Move next_move(MovePicker& p) {
                     // exchange on the square loses material.
                     if (move_promotion(m) == NONE &&
                         piece_value[move_piece(m)] > piece_value[move_captured(m)] &&
-                        exchange_loses(m)) {
+                        exchange_loses(m, KING_RECAPTURES_LAST)) {
                         bad_captures[p.ply][p.bad_count++] = m;
                         continue;
                     }
@@ -238,14 +295,17 @@ Move next_move(MovePicker& p) {
                     return p.counter;
                 break;
             case STAGE_SCORE_QUIETS:
-                for (int j = p.quiet_begin; j < p.count; j++)
+                if (!p.all_generated) generate_quiets(p);
+                for (int j = p.quiet_begin; j < p.quiet_end; j++)
                     p.keys[j] = quiet_history(p.side, p.list[j], p.previous, p.earlier);
                 p.next = p.quiet_begin;
                 p.stage = STAGE_QUIETS;
                 break;
             case STAGE_QUIETS:
-                while (p.next < p.count) {
-                    const Move m = take_best(p, p.count);
+                // Once the search prunes the rest, order no longer matters: only the
+                // checks among them are wanted.
+                while (p.next < p.quiet_end) {
+                    const Move m = p.skip_quiets ? p.list[p.next++] : take_best(p, p.quiet_end);
                     if (m != p.table_move && quiet_wanted(p, m)) return m;
                 }
                 p.next = 0;

@@ -1,19 +1,20 @@
 // The selective search's move ordering: a node's moves handed out one at a time in
-// stages, so that a cutoff by an early move saves the work of ordering the rest; and the
-// memory that orders quiet moves (killers, counter-moves, history), which the search
-// rewards and penalises as cutoffs happen.
+// stages, so that a cutoff by an early move saves the work of generating and ordering the
+// rest: the table move before anything is generated, the captures before the quiet moves
+// are; and the memory that orders quiet moves (killers, counter-moves, history), which
+// the search rewards and penalises as cutoffs happen.
 #pragma once
 #include "board/types.h"
 
 // The stages in the order they hand out moves.
 enum PickStage : int {
     STAGE_TABLE_MOVE,
-    STAGE_GENERATE,
+    STAGE_GENERATE,  // the captures and queen promotions (every legal move in check, at the root)
     STAGE_GOOD_CAPTURES,
     STAGE_KILLER_FIRST,
     STAGE_KILLER_SECOND,
     STAGE_COUNTER_MOVE,
-    STAGE_SCORE_QUIETS,
+    STAGE_SCORE_QUIETS,  // the quiet moves generated (unless they were) and scored
     STAGE_QUIETS,
     STAGE_BAD_CAPTURES,
     STAGE_DONE
@@ -24,17 +25,21 @@ enum PickStage : int {
 struct MovePicker {
     Move* list;
     int* keys;
-    int count;        // legal moves generated (after the root filter)
-    int next;         // next position to look at in the current stage
-    int quiet_begin;  // captures and promotions before it, quiet moves from it on
-    int stage;        // the stage next_move runs next
-    int move_stage;   // the stage the move handed out last came from
-    int bad_count;    // captures found to lose material, held back to the end
+    int count;           // legal moves generated so far (after the root filter)
+    int next;            // next position to look at in the current stage
+    int quiet_begin;     // captures and promotions before it, quiet moves from it on
+    int quiet_end;       // the end of the quiet moves
+    bool all_generated;  // every legal move is in the list, not only the captures
+    int stage;           // the stage next_move runs next
+    int move_stage;      // the stage the move handed out last came from
+    int bad_count;       // captures found to lose material, held back to the end
     Move table_move;
     Move killers[2];
     Move counter;
     Move previous;  // the move that led here (NO_MOVE after a pass or at the root)
     Move earlier;   // the side's own move before that, likewise
+    Move early[3];  // the quiet moves handed out before the quiet moves were generated
+    int early_count;
     Bitboard checkers;
     int ply;
     Side side;
@@ -51,9 +56,9 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
                   Move previous_move, Move earlier_move);
 
 // The next move, or NO_MOVE when all are out. p.move_stage tells which stage it came
-// from (p.stage may already have moved on).
-// Generating the legal moves sets p.count; a node with none gets NO_MOVE at once and
-// p.count == 0.
+// from (p.stage may already have moved on). Each generation adds to p.count; once all
+// moves are out, p.count == 0 means the node has no legal move. Under-promotions that
+// take nothing come with the losing captures.
 Move next_move(MovePicker& p);
 
 // ---- The ordering memory ----

@@ -90,7 +90,7 @@ int search_node(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         // the square does not lose; in check every reply must be looked at.
         if (!checkers && !move_promotion(move) &&
             piece_value[move_piece(move)] > piece_value[move_captured(move)] &&
-            exchange_loses(move))
+            exchange_loses(move, KING_NEVER_RECAPTURES))
             continue;
 
         search.qnode_count++;

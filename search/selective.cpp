@@ -259,10 +259,13 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         list[chosen] = list[i];
         keys[chosen] = keys[i];
         if (!checkers && move_promotion(move) == NONE) {
-            // Even winning the victim for nothing leaves the node below alpha.
-            if (static_score + piece_value[move_captured(move)] + DELTA_MARGIN <= alpha) continue;
+            // Even winning the victim for nothing leaves the node below alpha, unless the
+            // capture gives check: a check may mate, which no margin foresees.
+            if (static_score + piece_value[move_captured(move)] + DELTA_MARGIN <= alpha &&
+                (special_move(move) || !plain_move_gives_check(side, move)))
+                continue;
             if (piece_value[move_piece(move)] > piece_value[move_captured(move)] &&
-                exchange_loses(move))
+                exchange_loses(move, KING_RECAPTURES_LAST))
                 continue;
         }
         make_move(side, move);

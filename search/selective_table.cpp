@@ -6,18 +6,34 @@
 
 #include "search/table_memory.h"
 
-SelectiveEntry* selective_table;
+SelectiveBucket* selective_table;
 uint64_t selective_index_mask;
 uint32_t selective_generation;
 
 namespace {
 
-// Another position's entry of the same computation survives a store that reaches less
-// than this many plies short of its depth: the deep entries are the expensive ones.
+// A deep bound of a position survives a store of a much shallower one for the same
+// position in the same computation, unless that is exact: the deep entries are the
+// expensive ones.
 constexpr int KEEP_DEPTH_MARGIN = 3;
 
-// The number of entries the fill is counted over, and what that count is out of.
+// For replacement, each computation an entry is older than the running one costs it this
+// many plies of depth: the work of the moves before is mostly about positions that can no
+// longer arise, yet a deep old entry outlives a shallow new one for a move or two.
+constexpr int AGE_PLIES = 8;
+
+// The number of entries the fill is counted over (whole buckets), and what that count is
+// out of.
 constexpr int FILL_SAMPLE = 1000;
+constexpr int FILL_BUCKETS = FILL_SAMPLE / BUCKET_ENTRIES;
+
+// How much an entry is worth keeping against a new one: an empty entry nothing, an old
+// one its depth less what its age costs.
+inline int worth_keeping(const SelectiveEntry& e) {
+    if (entry_bound(e) == BOUND_NONE) return -1000;
+    const int age = (int)((selective_generation - entry_generation(e)) & 0xff);
+    return entry_depth(e) - AGE_PLIES * age;
+}
 
 int mapped_bits;
 bool resident_pages;
@@ -50,9 +66,9 @@ bool resize_selective_table(int bits) {
     void* table = map_table(selective_bytes_of(bits));
     if (table == nullptr) return false;
     unmap_table(selective_table, selective_table_bytes());
-    selective_table = static_cast<SelectiveEntry*>(table);
+    selective_table = static_cast<SelectiveBucket*>(table);
     mapped_bits = bits;
-    selective_index_mask = (uint64_t(1) << bits) - 1;
+    selective_index_mask = (uint64_t(1) << (bits - 2)) - 1;
     if (resident_pages) prefault_table(selective_table, selective_table_bytes());
     return true;
 }
@@ -67,33 +83,33 @@ void keep_selective_table_resident(bool resident) {
 
 int selective_table_fill() {
     int filled = 0;
-    for (int i = 0; i < FILL_SAMPLE; i++) {
-        const SelectiveEntry& e = selective_table[i];
-        filled += ((e.packed >> ENTRY_BOUND_SHIFT) & 3) != BOUND_NONE &&
-                  (e.packed >> ENTRY_GENERATION_SHIFT) == selective_generation;
-    }
-    return filled * 1000 / FILL_SAMPLE;
+    for (int i = 0; i < FILL_BUCKETS; i++)
+        for (const SelectiveEntry& e : selective_table[i].entries)
+            filled += entry_bound(e) != BOUND_NONE && entry_generation(e) == selective_generation;
+    return filled * 1000 / (FILL_BUCKETS * BUCKET_ENTRIES);
 }
 
 void age_selective_table() { selective_generation = (selective_generation + 1) & 0xff; }
 
 void store_selective_table(uint64_t key, int ply, Move move, int score, int static_score, int depth,
                            int bound) {
-    SelectiveEntry& e = selective_table[key & selective_index_mask];
-    const bool same = ((e.key_depth ^ key) & ~ENTRY_DEPTH_FIELD) == 0;
-    const uint32_t generation = e.packed >> ENTRY_GENERATION_SHIFT;
-    const int old_depth = (int)(e.key_depth & ENTRY_DEPTH_FIELD);
-    if (!same && e.packed != 0 && generation == selective_generation &&
-        depth + KEEP_DEPTH_MARGIN < old_depth)
-        return;
-    // Nor is a deep bound of the same position given up for a much shallower one.
-    if (same && bound != BOUND_EXACT && depth + KEEP_DEPTH_MARGIN < old_depth &&
-        generation == selective_generation)
-        return;
-    if (move == NO_MOVE && same) move = (Move)(e.packed & ENTRY_MOVE_FIELD);
-    e.key_depth = (key & ~ENTRY_DEPTH_FIELD) | (uint64_t)depth;
-    e.packed = ((uint32_t)move & ENTRY_MOVE_FIELD) | ((uint32_t)bound << ENTRY_BOUND_SHIFT) |
-               (selective_generation << ENTRY_GENERATION_SHIFT);
-    e.score = (int16_t)score_to_table(score, ply);
-    e.static_score = (int16_t)static_score;
+    SelectiveBucket& b = selective_table[key & selective_index_mask];
+    SelectiveEntry* e = nullptr;
+    for (SelectiveEntry& candidate : b.entries)
+        if (entry_holds(candidate, key)) e = &candidate;
+    if (e != nullptr) {
+        if (bound != BOUND_EXACT && depth + KEEP_DEPTH_MARGIN < entry_depth(*e) &&
+            entry_generation(*e) == selective_generation)
+            return;
+        if (move == NO_MOVE) move = (Move)(e->packed & ENTRY_MOVE_FIELD);
+    } else {
+        e = &b.entries[0];
+        for (SelectiveEntry& candidate : b.entries)
+            if (worth_keeping(candidate) < worth_keeping(*e)) e = &candidate;
+    }
+    e->packed = ((uint32_t)move & ENTRY_MOVE_FIELD) | ((uint32_t)bound << ENTRY_BOUND_SHIFT) |
+                (selective_generation << ENTRY_GENERATION_SHIFT);
+    e->score = (int16_t)score_to_table(score, ply);
+    e->static_score = (int16_t)static_score;
+    e->key_depth = ((key ^ entry_data_word(*e)) & ~ENTRY_DEPTH_FIELD) | (uint64_t)depth;
 }

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         if (move_captured(m) == NONE) continue;
         char text[8];
         move_to_text(m, text);
-        printf(" %s:%d", text, static_exchange(m));
+        printf(" %s:%d", text, static_exchange(m, KING_NEVER_RECAPTURES));
         exchanges++;
     }
     if (exchanges == 0) printf(" -");

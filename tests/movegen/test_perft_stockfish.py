@@ -12,8 +12,8 @@ promotions, en passant (and the double steps that allow it) and castling. A fail
 prints the position, the moves one generator has and the other lacks, and, for a count
 that differs deeper down, the line to the position where the lists part.
 
-With --chess960 the games start from Chess960 start positions drawn with the seed (their
-castling fields in X-FEN and in Shredder's form by turns), both generators read them as
+With --chess960 each game starts from a Chess960 start position the seeded generator
+picks (castling fields in X-FEN and in Shredder's form by turns), both generators read them as
 Chess960 positions, and castling is the king taking its own rook.
 
 Without Stockfish the test is skipped (status 77), unless QUORVANE_REQUIRE_PEERS=1,

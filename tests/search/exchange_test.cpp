@@ -40,9 +40,33 @@ TEST(StaticExchange, PredictsTheOutcomeOfTheSequence) {
     for (const auto& c : kExchangeCases) {
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
         const Bitboard white = board.side_sets[WHITE], black = board.side_sets[BLACK];
-        EXPECT_EQ(static_exchange(move_of(c.move)), c.gain) << c.fen << " " << c.move;
+        EXPECT_EQ(static_exchange(move_of(c.move), KING_NEVER_RECAPTURES), c.gain)
+            << c.fen << " " << c.move;
         EXPECT_EQ(board.side_sets[WHITE], white) << c.fen;
         EXPECT_EQ(board.side_sets[BLACK], black) << c.fen;
+    }
+}
+
+// The same sequences when a king may take last, where nothing attacks back.
+const ExchangeCase kKingExchangeCases[] = {
+    {"4k3/5p2/8/8/8/8/8/4KQ2 w - - 0 1", "f1f7", -850},      // the queen lost to the king
+    {"8/8/2k5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -850},      // the king defends its pawn
+    {"4k3/5p2/8/8/2B5/8/8/4KQ2 w - - 0 1", "f1f7", 100},     // the bishop guards f7
+    {"8/8/8/3k4/3p4/4K3/8/3R4 w - - 0 1", "d1d4", 100},      // both kings beside it
+    {"8/8/2k5/3p4/8/8/3R4/3QK3 w - - 0 1", "d2d5", 100},     // the queen behind guards
+    {"8/8/2k5/3p4/8/8/3Q4/3RK3 w - - 0 1", "d2d5", 100},     // the rook behind guards
+    {"8/8/2k5/3p4/8/8/8/2BRK3 w - - 0 1", "d1d5", -400},     // the bishop cannot reach d5
+    {"4k3/8/6n1/4b3/3P4/2Q5/8/4K3 w - - 0 1", "d4e5", 310},  // no king near: as before
+    {"8/8/8/2kp4/8/8/8/3RK3 w - - 0 1", "d1d5", -400},       // rook lost to the king
+    {"8/8/8/2kp4/4P3/8/8/3RK3 w - - 0 1", "e4d5", 100},      // a pawn takes, the king not
+};
+
+TEST(StaticExchange, AKingTakesLastWhenNothingAttacksBack) {
+    for (const auto& c : kKingExchangeCases) {
+        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+        const Move m = move_of(c.move);
+        EXPECT_EQ(static_exchange(m, KING_RECAPTURES_LAST), c.gain) << c.fen << " " << c.move;
+        EXPECT_EQ(exchange_loses(m, KING_RECAPTURES_LAST), c.gain < 0) << c.fen << " " << c.move;
     }
 }
 
@@ -60,10 +84,13 @@ void compare_moves(int ply, Side side, const char* fen, DifferentialCount& count
     gen_legal_moves(ply, king_checkers(board.king_square[side], side), side);
     for (int i = 0; i < ply_move_count[ply]; i++) {
         const Move m = ply_moves[ply][i];
-        const bool reference = static_exchange(m) < 0;
-        ASSERT_EQ(exchange_loses(m), reference) << fen << " ply " << ply << " move " << m;
-        count.moves++;
-        count.losing += reference;
+        for (KingExchange king : {KING_NEVER_RECAPTURES, KING_RECAPTURES_LAST}) {
+            const bool reference = static_exchange(m, king) < 0;
+            ASSERT_EQ(exchange_loses(m, king), reference)
+                << fen << " ply " << ply << " move " << m << " king " << king;
+            count.moves++;
+            count.losing += reference;
+        }
     }
 }
 
@@ -118,7 +145,8 @@ TEST(StaticExchange, SettledSignAgreesWithTheFullSwapList) {
     DifferentialCount count;
     for (const auto& c : kExchangeCases) {
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
-        EXPECT_EQ(exchange_loses(move_of(c.move)), c.gain < 0) << c.fen << " " << c.move;
+        EXPECT_EQ(exchange_loses(move_of(c.move), KING_NEVER_RECAPTURES), c.gain < 0)
+            << c.fen << " " << c.move;
         compare_tree(0, 1, board.side_to_move, c.fen, count);
     }
     uint64_t seed = 20261222;
