@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "search/table_memory.h"
+#include "search/threads.h"
 
 SelectiveBucket* selective_table;
 uint64_t selective_index_mask;
@@ -45,10 +46,15 @@ bool resident_pages;
 }  // namespace
 
 void clear_selective_table() {
-    // Giving the pages back empties the table at once; the style in use has them
-    // supplied again before it searches.
-    release_table_pages(selective_table, selective_table_bytes());
-    if (resident_pages) prefault_table(selective_table, selective_table_bytes());
+    // The style in use keeps its pages: zeros written over them, on as many threads as
+    // the search may use when the table is large (the search threads are idle between
+    // computations), are quicker than pages given back and supplied again, and keep the
+    // huge pages the table has. Another style's table only gives its pages back.
+    const size_t bytes = selective_table_bytes();
+    if (resident_pages)
+        zero_table(selective_table, bytes, zeroing_thread_count(bytes, search_thread_count()));
+    else
+        release_table_pages(selective_table, bytes);
     selective_generation = 0;
 }
 

@@ -84,7 +84,8 @@ struct TableHit {
     int bound;
 };
 
-// Empties the table (a new game, a change of style, a benchmark position).
+// Empties the table (a new game, a change of style, a benchmark position). Only between
+// computations: a large table is zeroed on as many threads as the search may use.
 void clear_selective_table();
 
 // The index bits of the largest table that fits in `mib` MiB (1 MiB gives 2^16 entries,

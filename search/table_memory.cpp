@@ -1,5 +1,6 @@
-// The search tables' memory: anonymous mappings, the physical-memory check, huge pages
-// and the touch of every page, shared among a few threads for a large table.
+// The search tables' memory: anonymous mappings, the physical-memory check, huge pages,
+// and the touch and the zeroing of every page, shared among a few threads for a large
+// table.
 #include "search/table_memory.h"
 
 #include <pthread.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -65,19 +67,41 @@ void unmap_table(void* table, size_t bytes) {
 
 namespace {
 
-// A table smaller than this is touched by the calling thread alone: starting threads
-// would cost more than its page faults.
-constexpr size_t SPLIT_BYTES = size_t(64) << 20;
-
-// At most this many threads touch one table. The cost is the system zeroing each page it
-// supplies; a few threads take a large table from seconds to a fraction of one (3 GiB:
-// about 2 s alone, 0.1-0.7 s on 4 to 8), and more only compete for memory bandwidth.
-constexpr unsigned MOST_TOUCH_THREADS = 8;
-
-struct TouchPart {
+// One thread's share of a table: its part, and what is done to it.
+struct TableWork {
     uint8_t* start;
     size_t bytes;
+    void (*work)(uint8_t* start, size_t bytes);
 };
+
+void* do_table_work(void* work) {
+    const TableWork* w = static_cast<const TableWork*>(work);
+    w->work(w->start, w->bytes);
+    return nullptr;
+}
+
+// Does `work` to a table in `threads` parts of whole `align` bytes, the calling thread
+// taking the first part and any whose thread the system will not start (pthreads report
+// that by a return value); every part is done when it returns.
+void share_table_work(void* table, size_t bytes, unsigned threads, size_t align,
+                      void (*work)(uint8_t* start, size_t bytes)) {
+    uint8_t* base = static_cast<uint8_t*>(table);
+    if (threads < 1) threads = 1;
+    if (threads > MOST_TABLE_THREADS) threads = MOST_TABLE_THREADS;
+    TableWork parts[MOST_TABLE_THREADS];
+    pthread_t ids[MOST_TABLE_THREADS];
+    bool started[MOST_TABLE_THREADS] = {};
+    for (unsigned i = 1; i < threads; i++) {
+        const TablePart part = table_part(bytes, threads, i, align);
+        if (part.bytes == 0) break;
+        parts[i] = {base + part.start, part.bytes, work};
+        started[i] = pthread_create(&ids[i], nullptr, do_table_work, &parts[i]) == 0;
+        if (!started[i]) work(parts[i].start, parts[i].bytes);
+    }
+    work(base, table_part(bytes, threads, 0, align).bytes);
+    for (unsigned i = 1; i < threads; i++)
+        if (started[i]) pthread_join(ids[i], nullptr);
+}
 
 void touch_pages(uint8_t* start, size_t bytes) {
     // The words written are the zeros already there.
@@ -85,41 +109,43 @@ void touch_pages(uint8_t* start, size_t bytes) {
     for (size_t at = 0; at < bytes; at += PAGE_BYTES) b[at] = 0;
 }
 
-void* touch_part(void* part) {
-    const TouchPart* p = static_cast<const TouchPart*>(part);
-    touch_pages(p->start, p->bytes);
-    return nullptr;
-}
+void zero_bytes(uint8_t* start, size_t bytes) { std::memset(start, 0, bytes); }
 
+// The cost of a touch is the system zeroing each page it supplies; a few threads take a
+// large table from seconds to a fraction of one (3 GiB: about 2 s alone, 0.1-0.7 s on 4
+// to 8).
 unsigned touch_thread_count(size_t bytes) {
-    if (bytes < SPLIT_BYTES) return 1;
+    if (bytes < SPLIT_TABLE_BYTES) return 1;
     const unsigned cores = std::thread::hardware_concurrency();
-    unsigned n = cores < MOST_TOUCH_THREADS ? cores : MOST_TOUCH_THREADS;
-    if (n > bytes / SPLIT_BYTES) n = (unsigned)(bytes / SPLIT_BYTES);
+    unsigned n = cores < MOST_TABLE_THREADS ? cores : MOST_TABLE_THREADS;
+    if (n > bytes / SPLIT_TABLE_BYTES) n = (unsigned)(bytes / SPLIT_TABLE_BYTES);
     return n > 0 ? n : 1;
 }
 
 }  // namespace
 
+TablePart table_part(size_t bytes, unsigned parts, unsigned i, size_t align) {
+    if (parts < 1) parts = 1;
+    // The length rounded up, so that the parts never fall short of the end.
+    const size_t length = ((bytes + parts - 1) / parts + align - 1) & ~(align - 1);
+    const size_t start = (size_t)i * length < bytes ? (size_t)i * length : bytes;
+    return {start, bytes - start < length ? bytes - start : length};
+}
+
 void prefault_table(void* table, size_t bytes) {
-    uint8_t* base = static_cast<uint8_t*>(table);
-    const unsigned threads = touch_thread_count(bytes);
     // Parts of whole huge pages, so no two threads fault the same one.
-    const size_t part = (bytes / threads + HUGE_PAGE_BYTES - 1) & ~(size_t)(HUGE_PAGE_BYTES - 1);
-    TouchPart parts[MOST_TOUCH_THREADS];
-    pthread_t ids[MOST_TOUCH_THREADS];
-    bool started[MOST_TOUCH_THREADS] = {};
-    // The calling thread takes the first part itself, and any part whose thread the
-    // system would not start.
-    for (unsigned i = 1; i < threads && i * part < bytes; i++) {
-        const size_t at = i * part;
-        parts[i] = {base + at, bytes - at < part ? bytes - at : part};
-        started[i] = pthread_create(&ids[i], nullptr, touch_part, &parts[i]) == 0;
-        if (!started[i]) touch_pages(parts[i].start, parts[i].bytes);
-    }
-    touch_pages(base, bytes < part ? bytes : part);
-    for (unsigned i = 1; i < threads; i++)
-        if (started[i]) pthread_join(ids[i], nullptr);
+    share_table_work(table, bytes, touch_thread_count(bytes), HUGE_PAGE_BYTES, touch_pages);
+}
+
+unsigned zeroing_thread_count(size_t bytes, int search_threads) {
+    if (bytes < SPLIT_TABLE_BYTES || search_threads <= 1) return 1;
+    return (unsigned)search_threads < MOST_TABLE_THREADS ? (unsigned)search_threads
+                                                         : MOST_TABLE_THREADS;
+}
+
+void zero_table(void* table, size_t bytes, unsigned threads) {
+    // Parts of whole pages, so no two threads write the same one.
+    share_table_work(table, bytes, threads, PAGE_BYTES, zero_bytes);
 }
 
 void release_table_pages(void* table, size_t bytes) {

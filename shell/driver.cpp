@@ -20,6 +20,12 @@
 thread_local EngineCallbacks engine_callbacks = {nullptr, nullptr, nullptr};
 bool stop_at_mate = true;
 
+TimeBudget style_budget(const SearchLimits& limits) {
+    return settings.style == STYLE_SELECTIVE
+               ? plan_selective_time(limits, settings.move_overhead_ms)
+               : plan_time(limits, settings.move_overhead_ms);
+}
+
 namespace {
 
 // The root lines of the last reported iteration, best score first.
@@ -45,13 +51,6 @@ int clamp_depth(int depth) {
     if (depth > DEPTH_CEILING) return DEPTH_CEILING;
     if (depth < 0) return 0;
     return depth;
-}
-
-// The budget of the style in force.
-TimeBudget style_budget(const SearchLimits& limits) {
-    return settings.style == STYLE_SELECTIVE
-               ? plan_selective_time(limits, settings.move_overhead_ms)
-               : plan_time(limits, settings.move_overhead_ms);
 }
 
 void apply_time_budget(const SearchLimits& limits) {

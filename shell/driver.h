@@ -6,6 +6,7 @@
 
 #include "board/types.h"
 #include "shell/limits.h"
+#include "shell/time_policy.h"
 
 // What a computation is for; the front ends answer some lines differently in each.
 enum SearchPurpose : int {
@@ -74,6 +75,11 @@ extern thread_local EngineCallbacks engine_callbacks;
 // The iteration depth a limit of `depth` allows: the ceiling for NO_DEPTH_LIMIT, no
 // iteration at all for 0 or less.
 int depth_limit_of(const SearchLimits& limits);
+
+// The time budget of a computation within `limits` in the style in force: the selective
+// style's plan or the classic one's, the interface's move overhead kept back. What a
+// computation starts with, and what a ponder hit hands over.
+TimeBudget style_budget(const SearchLimits& limits);
 
 // The limits a computation for `purpose` runs within: the given ones, narrowed by the
 // strength limit where that applies.

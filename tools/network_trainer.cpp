@@ -1,14 +1,18 @@
 // quorvane-network-trainer: trains the evaluation network on self-play positions and
-// writes it as a network file, with a record beside it (OUT.txt) of the data, the command
-// and the losses.
+// writes the network of its best epoch (the lowest validation loss) as a network file,
+// with a record beside it (OUT.txt) of the data, the command, every epoch's losses and
+// the epoch kept.
 //
 // usage: quorvane-network-trainer --train FILE --out NETWORK [--valid FILE]
 //            [--epochs N] [--batch N] [--rate X] [--drop-every N] [--drop-factor X]
-//            [--result-weight X] [--k X] [--threads N] [--seed N]
+//            [--result-weight X] [--k X] [--threads N] [--seed N] [--seconds N]
 //            [--checkpoint FILE] [--resume FILE]
 // --train may be given more than once. Data lines are "FEN | RESULT | SCORE" as
-// quorvane-selfplay writes them. With --epochs 0 the (random or resumed) network is
-// written as it is.
+// quorvane-selfplay writes them. --epochs is the run's last epoch: a run resumed from a
+// checkpoint goes on from the epoch it had reached, with the same learning rates and
+// order of positions, to that one. --seconds stops it early, before an epoch that would
+// end past that many seconds of training. With --epochs 0 (or no epoch left) the
+// checkpoint's best network, or the random one, is written as it is.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +35,7 @@ void usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s --train FILE --out NETWORK [--valid FILE] [--epochs N] [--batch N] "
                  "[--rate X] [--drop-every N] [--drop-factor X] [--result-weight X] [--k X] "
-                 "[--threads N] [--seed N] [--checkpoint FILE] [--resume FILE]\n",
+                 "[--threads N] [--seed N] [--seconds N] [--checkpoint FILE] [--resume FILE]\n",
                  program);
 }
 
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
             s.threads = std::atoi(value);
         else if (!std::strcmp(name, "--seed"))
             s.seed = std::strtoull(value, nullptr, 10);
+        else if (!std::strcmp(name, "--seconds"))
+            s.seconds = std::atof(value);
         else if (!std::strcmp(name, "--checkpoint"))
             s.checkpoint = value;
         else if (!std::strcmp(name, "--resume"))
@@ -94,7 +100,8 @@ int main(int argc, char** argv) {
             return usage(argv[0]), 2;
     }
     if ((train_count == 0 && s.epochs > 0) || !out_path || s.epochs < 0 || s.batch < 1 ||
-        s.threads < 1 || s.drop_every < 1 || s.k <= 0 || s.result_weight < 0 || s.result_weight > 1)
+        s.threads < 1 || s.drop_every < 1 || s.k <= 0 || s.result_weight < 0 ||
+        s.result_weight > 1 || s.seconds < 0)
         return usage(argv[0]), 2;
 
     const auto start = std::chrono::steady_clock::now();
@@ -113,15 +120,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%zu training and %zu validation positions, %zu lines skipped\n",
                  train.size(), valid.size(), skipped);
 
-    FloatNetwork net = random_network(s.seed);
-    int first_epoch = 0;
-    if (resume && !read_checkpoint(resume, net, first_epoch)) {
+    TrainingState state = start_training(random_network(s.seed));
+    if (resume && !read_checkpoint(resume, state)) {
         std::fprintf(stderr, "cannot read the checkpoint %s\n", resume);
         return 1;
     }
-    const double loss = train_network(net, train, valid, s);
+    const int first_epoch = state.epoch;
+    const std::vector<EpochLosses> losses = train_network(state, train, valid, s);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const FloatNetwork& net = state.best;
+    const double loss =
+        state.best_epoch ? state.best_loss : network_loss(net, valid.empty() ? train : valid, s);
 
     quantise_network(net, network_weights);
     if (!write_network_file(out_path, network_weights)) {
@@ -132,8 +142,9 @@ int main(int argc, char** argv) {
     compare_quantised(net, valid.empty() ? train : valid, largest, mean);
     std::fprintf(
         stderr,
-        "wrote %s: loss %.6f, quantised against float: largest %.1f cp, mean %.2f cp, %.0f s\n",
-        out_path, loss, largest, mean, seconds);
+        "wrote %s (epoch %d): loss %.6f, quantised against float: largest %.1f cp, mean %.2f cp, "
+        "%.0f s\n",
+        out_path, state.best_epoch, loss, largest, mean, seconds);
 
     const std::string record_path = std::string(out_path) + ".txt";
     FILE* record = std::fopen(record_path.c_str(), "w");
@@ -151,11 +162,19 @@ int main(int argc, char** argv) {
     std::fprintf(record,
                  "positions: %zu training, %zu validation\n"
                  "epochs %d, batch %d, rate %g dropping by %g every %d epochs, result weight %g, "
-                 "k %g, seed %llu, threads %d\n"
-                 "final loss %.6f; quantised against float: largest %.1f cp, mean %.2f cp\n"
-                 "seconds: %.0f\n",
+                 "k %g, seed %llu, threads %d, seconds %g\n",
                  train.size(), valid.size(), s.epochs, s.batch, s.learning_rate, s.drop_factor,
-                 s.drop_every, s.result_weight, s.k, (unsigned long long)s.seed, s.threads, loss,
+                 s.drop_every, s.result_weight, s.k, (unsigned long long)s.seed, s.threads,
+                 s.seconds);
+    for (const EpochLosses& e : losses)
+        std::fprintf(record,
+                     "epoch %d: rate %.6f, training loss %.6f, validation loss %.6f, %.0f s\n",
+                     e.epoch, e.rate, e.training, e.validation, e.seconds);
+    std::fprintf(record,
+                 "epochs done: %d; kept: epoch %d, %s loss %.6f\n"
+                 "quantised against float: largest %.1f cp, mean %.2f cp\n"
+                 "seconds: %.0f\n",
+                 state.epoch, state.best_epoch, valid.empty() ? "training" : "validation", loss,
                  largest, mean, seconds);
     std::fclose(record);
     return 0;

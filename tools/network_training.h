@@ -52,7 +52,7 @@ void quantise_network(const FloatNetwork& net, NetworkWeights& out);
 int engine_output(const TrainingPosition& p);
 
 struct TrainingSettings {
-    int epochs = 20;
+    int epochs = 20;  // the run's last epoch (a resumed run counts those done)
     int batch = 16384;
     double learning_rate = 0.001;
     int drop_every = 8;           // epochs between learning-rate drops
@@ -61,6 +61,8 @@ struct TrainingSettings {
     double k = 400;               // the sigmoid scale of scores in centipawns
     int threads = 1;
     uint64_t seed = 1;
+    double seconds = 0;  // when above 0, no epoch is begun that would, as long as the last
+                         // one, end past this many seconds of training
     const char* checkpoint = nullptr;  // written after every epoch when set
     bool quiet = false;                // no progress lines
 };
@@ -72,14 +74,43 @@ double training_target(const TrainingPosition& p, const TrainingSettings& s);
 double network_loss(const FloatNetwork& net, const std::vector<TrainingPosition>& data,
                     const TrainingSettings& s);
 
-// Trains `net` on `train`, printing the training and validation loss after every epoch
-// (and a progress line within long epochs) to standard error; the same seed, settings and
-// data give the same network whatever the thread count. Returns the last validation loss
-// (the training loss when `valid` is empty).
-double train_network(FloatNetwork& net, std::vector<TrainingPosition>& train,
-                     const std::vector<TrainingPosition>& valid, const TrainingSettings& s);
+// A run after some epochs: all it needs to go on exactly as if it had not stopped, and
+// the network of its best epoch so far.
+struct TrainingState {
+    FloatNetwork net;         // the weights after the last epoch done
+    std::vector<float> m, v;  // Adam's moment estimates, one per weight; empty before any step
+    uint64_t step = 0;        // Adam's steps taken
+    int epoch = 0;            // epochs done
+    FloatNetwork best;        // the weights after best_epoch
+    int best_epoch = 0;       // the epoch of the lowest validation loss so far; 0: none yet
+    double best_loss = 0;     // its validation loss
+};
 
-// Writes and reads the float weights with the optimiser's epoch, for a run continued
-// later; false on a file that cannot be written or read, or is not one.
-bool write_checkpoint(const char* path, const FloatNetwork& net, int epoch);
-bool read_checkpoint(const char* path, FloatNetwork& net, int& epoch);
+// A fresh run from `net`.
+TrainingState start_training(const FloatNetwork& net);
+
+// One epoch's figures.
+struct EpochLosses {
+    int epoch;
+    double rate, training, validation, seconds;  // seconds since this run began
+};
+
+// Trains on `train` from epoch state.epoch + 1 to s.epochs (fewer when s.seconds runs
+// out), printing the training and validation loss after every epoch (and a progress line
+// within long epochs) to standard error, and returns each epoch's losses. state.best keeps
+// the network of the epoch with the lowest validation loss (the training loss when `valid`
+// is empty). Each epoch visits the positions in
+// an order drawn from the seed and the epoch's number alone, so the same seed, settings
+// and data give the same networks whatever the thread count, and a run resumed from its
+// checkpoint ends as the run that never stopped.
+std::vector<EpochLosses> train_network(TrainingState& state,
+                                       const std::vector<TrainingPosition>& train,
+                                       const std::vector<TrainingPosition>& valid,
+                                       const TrainingSettings& s);
+
+// Writes and reads a run's whole state (its current and best weights, the optimiser's,
+// the epoch); false on a file that cannot be written or read, or is not one. A checkpoint
+// of the first format (current weights and epoch only) reads with a fresh optimiser and
+// no best epoch.
+bool write_checkpoint(const char* path, const TrainingState& state);
+bool read_checkpoint(const char* path, TrainingState& state);

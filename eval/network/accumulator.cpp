@@ -20,32 +20,38 @@ struct FeatureChanges {
     int add_count, sub_count;
 };
 
-FeatureChanges changes_of(Side perspective, Side mover, Move m) {
+// The changes seen by the mover: the other side's are the same pieces seen from there.
+FeatureChanges changes_of(Side mover, Move m) {
     FeatureChanges c{};
     const Square from = move_from(m), to = move_to(m);
     const PieceKind k = move_piece(m), taken = move_captured(m), promoted = move_promotion(m);
-    c.subs[c.sub_count++] = feature_index(perspective, mover, k, from);
-    c.adds[c.add_count++] = feature_index(perspective, mover, promoted != NONE ? promoted : k, to);
+    c.subs[c.sub_count++] = feature_index(mover, mover, k, from);
+    c.adds[c.add_count++] = feature_index(mover, mover, promoted != NONE ? promoted : k, to);
     if (taken != NONE)
-        c.subs[c.sub_count++] =
-            feature_index(perspective, mover ^ 1, taken == EN_PASSANT ? PAWN : taken,
-                          captured_square(from, to, taken));
+        c.subs[c.sub_count++] = feature_index(mover, mover ^ 1, taken == EN_PASSANT ? PAWN : taken,
+                                              captured_square(from, to, taken));
     if (k == KING && ((from ^ to) & 3) == 2) {  // castling: the rook jumps over
-        c.subs[c.sub_count++] = feature_index(perspective, mover, ROOK, castling_rook_from(to));
-        c.adds[c.add_count++] = feature_index(perspective, mover, ROOK, castling_rook_to(to));
+        c.subs[c.sub_count++] = feature_index(mover, mover, ROOK, castling_rook_from(to));
+        c.adds[c.add_count++] = feature_index(mover, mover, ROOK, castling_rook_to(to));
     }
+    return c;
+}
+
+FeatureChanges other_view(FeatureChanges c) {
+    for (int i = 0; i < c.add_count; i++) c.adds[i] = other_view_feature(c.adds[i]);
+    for (int i = 0; i < c.sub_count; i++) c.subs[i] = other_view_feature(c.subs[i]);
     return c;
 }
 
 // Fills `a` from `below`, the filled ply under it.
 void apply_move(Accumulator& a, const Accumulator& below) {
-    for (int p = 0; p < 2; p++) {
-        if (a.move == NO_MOVE) {
-            std::memcpy(a.sums[p], below.sums[p], sizeof a.sums[p]);
-            continue;
-        }
-        const FeatureChanges c = changes_of(p, a.mover, a.move);
-        update_sums(a.sums[p], below.sums[p], c.adds, c.add_count, c.subs, c.sub_count);
+    if (a.move == NO_MOVE) {
+        std::memcpy(a.sums, below.sums, sizeof a.sums);
+    } else {
+        const Side mover = a.mover, other = mover ^ 1;
+        const FeatureChanges c = changes_of(mover, a.move), o = other_view(c);
+        update_sums(a.sums[mover], below.sums[mover], c.adds, c.add_count, c.subs, c.sub_count);
+        update_sums(a.sums[other], below.sums[other], o.adds, o.add_count, o.subs, o.sub_count);
     }
     a.filled = true;
 }
@@ -54,8 +60,8 @@ void apply_move(Accumulator& a, const Accumulator& below) {
 
 void network_reset(AccumulatorStack& stack) {
     stack.top = 0;
-    stack.plies[0].filled = false;
     stack.plies[0].move = NO_MOVE;
+    network_refresh(stack.plies[0]);
 }
 
 void network_refresh(Accumulator& a) {

@@ -13,9 +13,9 @@
 // Plies the stack holds above its root: a search line reaches at most MAX_PLY moves.
 constexpr int NETWORK_STACK_PLIES = MAX_PLY + 1;
 // A ply more than this many moves above the nearest filled one is computed afresh: a
-// move changes at most four inputs and a fresh sum adds one row per piece, so past about
-// eight moves the fresh sum costs less.
-constexpr int NETWORK_REFRESH_DISTANCE = 8;
+// move changes at most four inputs, and bringing both sides' sums over it costs about a
+// tenth of a fresh sum, which adds one row per piece and reads every piece off the board.
+constexpr int NETWORK_REFRESH_DISTANCE = 10;
 
 // The network's scores are held within this many centipawns: a hundred pawns is beyond
 // any real position's worth, and far below the scores the searches keep for mates.
@@ -39,7 +39,10 @@ struct AccumulatorStack {
 // The stack of the search running on this thread's board: each thread has its own.
 extern thread_local AccumulatorStack network_stack;
 
-// A search starts on the board as it stands: the root ply, not yet filled.
+// A search starts on the board as it stands: the root ply, filled afresh from the board,
+// so that every ply of the search has a filled one below it to be brought up from (a
+// search often scores a node from its table without filling it, and a long line of such
+// nodes would otherwise be computed afresh at each evaluation above it).
 void network_reset(AccumulatorStack& stack);
 
 // `mover` has just played `move` on the board (NO_MOVE: passed); the new top ply is not

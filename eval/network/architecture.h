@@ -65,3 +65,9 @@ constexpr int feature_index(Side perspective, Side colour, PieceKind k, Square q
     return ((colour == perspective ? 0 : 6) + input_kind_of(k)) * 64 +
            (perspective == WHITE ? q : q ^ 56);
 }
+
+// The same piece's input seen by the other side: its own and the opponent's halves
+// exchanged, and the board turned round.
+constexpr int other_view_feature(int feature) {
+    return (feature < 6 * 64 ? feature + 6 * 64 : feature - 6 * 64) ^ 56;
+}

@@ -28,8 +28,34 @@ void update_portable(int16_t* dst, const int16_t* src, const int* adds, int add_
     }
 }
 
+// The AVX2 update for counts known when compiled: the compiler unrolls the whole row, so
+// each block costs a load, one add or subtract per changed input and a store.
+template <int ADDS, int SUBS>
+__attribute__((target("avx2"), always_inline)) inline void update_fixed_avx2(int16_t* dst,
+                                                                             const int16_t* src,
+                                                                             const int* adds,
+                                                                             const int* subs) {
+    const NetworkWeights& w = network_weights;
+    const int16_t* add_rows[ADDS];
+    const int16_t* sub_rows[SUBS];
+    for (int a = 0; a < ADDS; a++) add_rows[a] = w.feature_weights[adds[a]];
+    for (int r = 0; r < SUBS; r++) sub_rows[r] = w.feature_weights[subs[r]];
+    for (int i = 0; i < H; i += BLOCK) {
+        __m256i v = _mm256_loadu_si256((const __m256i*)(src + i));
+        for (int a = 0; a < ADDS; a++)
+            v = _mm256_add_epi16(v, _mm256_load_si256((const __m256i*)(add_rows[a] + i)));
+        for (int r = 0; r < SUBS; r++)
+            v = _mm256_sub_epi16(v, _mm256_load_si256((const __m256i*)(sub_rows[r] + i)));
+        _mm256_storeu_si256((__m256i*)(dst + i), v);
+    }
+}
+
 __attribute__((target("avx2"))) void update_avx2(int16_t* dst, const int16_t* src, const int* adds,
                                                  int add_count, const int* subs, int sub_count) {
+    // A quiet move or a promotion, a capture, castling.
+    if (add_count == 1 && sub_count == 1) return update_fixed_avx2<1, 1>(dst, src, adds, subs);
+    if (add_count == 1 && sub_count == 2) return update_fixed_avx2<1, 2>(dst, src, adds, subs);
+    if (add_count == 2 && sub_count == 2) return update_fixed_avx2<2, 2>(dst, src, adds, subs);
     const NetworkWeights& w = network_weights;
     for (int i = 0; i < H; i += BLOCK) {
         __m256i v = _mm256_loadu_si256((const __m256i*)(src + i));

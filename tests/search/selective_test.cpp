@@ -24,6 +24,17 @@ void fresh_selective() {
     search.pv_moves[0][0] = NO_MOVE;
 }
 
+// The root move filter of a further line: every root move but the moves of the
+// `found_count` lines found before it, so that the line is the best of the rest.
+void filter_out_found(const Move* root_moves, int root_count, const Move* found, int found_count) {
+    search.root_move_filter_count = 0;
+    for (int i = 0; i < root_count; i++) {
+        bool taken = false;
+        for (int j = 0; j < found_count; j++) taken |= root_moves[i] == found[j];
+        if (!taken) search.root_move_filter[search.root_move_filter_count++] = root_moves[i];
+    }
+}
+
 Bitboard checkers_of_board() {
     const Side side = board.side_to_move;
     return king_checkers(board.king_square[side], side);
@@ -228,13 +239,7 @@ TEST(SelectiveSearch, FurtherLinesLeaveTheRootEntryToTheFirst) {
             ASSERT_GT(search.pv_length[0], 0) << fen;
             Move found[LINES] = {search.pv_moves[0][0]};
             for (int k = 1; k < LINES; k++) {
-                search.root_move_filter_count = 0;
-                for (int i = 0; i < root_count; i++) {
-                    bool taken = false;
-                    for (int j = 0; j < k; j++) taken |= root_moves[i] == found[j];
-                    if (!taken)
-                        search.root_move_filter[search.root_move_filter_count++] = root_moves[i];
-                }
+                filter_out_found(root_moves, root_count, found, k);
                 line_scores[k] = search_root_line(STYLE_SELECTIVE, side, d, 0, line_scores[k]);
                 ASSERT_GT(search.pv_length[0], 0) << fen;
                 found[k] = search.pv_moves[0][0];
@@ -270,13 +275,7 @@ TEST(SelectiveSearch, TheLastLineIsSearchedToTheIterationsDepth) {
             score = search.iteration_score[d] = selective_iteration(side, d, 0, score);
             Move found[MOVES_PER_PLY] = {search.pv_moves[0][0]};
             for (int k = 1; k < root_count; k++) {
-                search.root_move_filter_count = 0;
-                for (int i = 0; i < root_count; i++) {
-                    bool taken = false;
-                    for (int j = 0; j < k; j++) taken |= root_moves[i] == found[j];
-                    if (!taken)
-                        search.root_move_filter[search.root_move_filter_count++] = root_moves[i];
-                }
+                filter_out_found(root_moves, root_count, found, k);
                 search_root_line(STYLE_SELECTIVE, side, d, 0, 0);
                 ASSERT_GT(search.pv_length[0], 0) << fen;
                 found[k] = search.pv_moves[0][0];

@@ -22,13 +22,6 @@ SearchLimits on_clock(int64_t clock_ms, int64_t increment_ms) {
     return limits;
 }
 
-// The plan of the style in force.
-TimeBudget style_plan(const SearchLimits& limits) {
-    return settings.style == STYLE_SELECTIVE
-               ? plan_selective_time(limits, settings.move_overhead_ms)
-               : plan_time(limits, settings.move_overhead_ms);
-}
-
 void expect_limits_of(const TimeBudget& budget) {
     EXPECT_EQ(search.time_planned_us, budget.planned_us);
     EXPECT_EQ(search.time_soft_us, budget.soft_us);
@@ -42,11 +35,17 @@ TEST(Driver, ComputationTakesItsLimitsFromTheTimePolicy) {
     SearchLimits limits = on_clock(300000, 0);
     limits.moves_to_go = 40;
     limits.nodes = 5000;
-    for (SearchStyle style : {STYLE_CLASSIC, STYLE_SELECTIVE}) {
-        settings.style = style;
+    const struct {
+        SearchStyle style;
+        TimeBudget (*plan)(const SearchLimits&, int64_t);
+    } kPlans[] = {{STYLE_CLASSIC, plan_time}, {STYLE_SELECTIVE, plan_selective_time}};
+    for (const auto& p : kPlans) {
+        settings.style = p.style;
         const uint64_t before = clock_ms();
         start_computation(limits);
-        expect_limits_of(style_plan(limits));
+        expect_limits_of(p.plan(limits, settings.move_overhead_ms));
+        // The budget a ponder hit hands over is the same style's plan.
+        expect_limits_of(style_budget(limits));
         EXPECT_EQ(search.node_limit, 5000u);
         EXPECT_GE(search.search_start_us / 1000, before);
     }
@@ -71,7 +70,7 @@ TEST(Driver, PonderHitTimesTheMoveAnewWithoutTheExtension) {
         EXPECT_EQ(search.time_soft_us, UNLIMITED_US);
         take_new_budget();
         limits.ponder = false;
-        expect_limits_of(style_plan(limits));
+        expect_limits_of(style_budget(limits));
         EXPECT_EQ(search.time_extension, 0);
     }
     settings.style = STYLE_CLASSIC;

@@ -39,6 +39,52 @@ DEFAULT_TIMEOUT = 10.0
 # places takes the variable out of os.environ itself.
 os.environ.setdefault("QUORVANE_NO_INSTALLED_BOOK", "1")
 
+# A suite run again on several threads (CTest does so for the main suites of both
+# protocols) names the thread count here, and the style that searches on them: the
+# selective one, as the classic style keeps to one thread. Each session then sets both
+# as an interface does before its first search, with lines the engine answers with
+# nothing: a UCI session (its first line "uci", or --uci on the command line) with
+# setoption after that line, any other, which the engine takes as xboard, with "option
+# Search=..." and "cores N" before its first line. Unset, sessions are left as they are.
+TEST_THREADS = int(os.environ.get("QUORVANE_TEST_THREADS") or 0)
+TEST_SEARCH = os.environ.get("QUORVANE_TEST_SEARCH", "")
+# Whether this run searches on several threads: cases that rest on one thread's exact
+# node counts, or on the classic style's tree, skip themselves then and say why.
+SEVERAL_THREADS = TEST_THREADS > 1
+
+
+# How each protocol sets the style and the thread count.
+SETTING_FORMS = {"uci": ("setoption name Search value %s", "setoption name Threads value %d"),
+                 "xboard": ("option Search=%s", "cores %d")}
+
+
+def settings(protocol):
+    """This run's setting lines in the protocol's words."""
+    style_form, threads_form = SETTING_FORMS[protocol]
+    return (([style_form % TEST_SEARCH] if TEST_SEARCH else []) +
+            ([threads_form % TEST_THREADS] if TEST_THREADS else []))
+
+
+def with_settings(first, uci_flag):
+    """The session's first line with the settings of this run around it."""
+    if uci_flag:
+        return settings("uci") + [first]
+    if first.strip() == "uci":
+        return [first] + settings("uci")
+    return settings("xboard") + [first]
+
+
+# What the suites' Hash (or xboard memory) settings give in each style, in KiB.
+STYLE_TABLE_KIB = {("classic", 48): 49152, ("classic", 64): 49152,
+                   ("selective", 48): 32768, ("selective", 64): 65536}
+
+
+def tables_taken(mib):
+    """The report of a Hash setting of mib MiB in this run's style."""
+    style = TEST_SEARCH or "classic"
+    return "Hash %d MiB: the %s style's tables take %d KiB" % (mib, style,
+                                                                STYLE_TABLE_KIB[style, mib])
+
 
 class EngineError(AssertionError):
     """The engine did not answer in time, ended early, or answered wrongly."""
@@ -77,6 +123,8 @@ class Engine:
         self._out_done = False
         self._err_lines = []
         self._pings = 0
+        self._uci_flag = "--uci" in [str(a) for a in args]
+        self._first_sent = False
         self._threads = [
             threading.Thread(target=_pump, args=(self.proc.stdout, self._out), daemon=True),
             threading.Thread(target=_pump, args=(self.proc.stderr, self._err), daemon=True),
@@ -91,6 +139,10 @@ class Engine:
         data = line.encode("latin-1") if isinstance(line, str) else bytes(line)
         if not data.endswith(b"\n"):
             data += b"\n"
+        if not self._first_sent:
+            self._first_sent = True
+            first = data[:-1].decode("latin-1")
+            data = "".join(l + "\n" for l in with_settings(first, self._uci_flag)).encode("latin-1")
         self.send_raw(data)
 
     def send_raw(self, data):
@@ -254,6 +306,15 @@ class Engine:
         return False
 
 
+class CaseSkipped(Exception):
+    """A case that does not apply to this run; its message says why."""
+
+
+def skip_case(reason):
+    """Ends the case as skipped, for the reason given (run_cases prints it)."""
+    raise CaseSkipped(reason)
+
+
 def expect(cond, message):
     """Fails the case with `message` unless cond holds."""
     if not cond:
@@ -266,6 +327,10 @@ def run_engine(engine, data, args=(), cwd=None, timeout=DEFAULT_TIMEOUT):
     Raises EngineError when the engine does not finish in time."""
     if isinstance(data, str):
         data = data.encode("latin-1")
+    if data and (TEST_SEARCH or TEST_THREADS):
+        first, newline, rest = data.partition(b"\n")
+        lines = with_settings(first.decode("latin-1"), "--uci" in [str(a) for a in args])
+        data = b"\n".join(l.encode("latin-1") for l in lines) + newline + rest
     own_dir = cwd is None
     workdir = tempfile.mkdtemp(prefix="quorvane-") if own_dir else cwd
     try:
@@ -294,6 +359,8 @@ def run_cases(cases):
         try:
             case(engine)
             print("ok   %s" % case.__name__)
+        except CaseSkipped as why:
+            print("skip %s: %s" % (case.__name__, why))
         except EngineError as exc:
             failed += 1
             print("FAIL %s: %s" % (case.__name__, exc))

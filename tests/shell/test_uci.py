@@ -10,7 +10,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import ENGINE_NAME, Engine, expect, run_cases  # noqa: E402
+from engine_pipe import (ENGINE_NAME, SEVERAL_THREADS, Engine, expect, run_cases,  # noqa: E402
+                         skip_case, tables_taken)
 from long_game import LONG_GAME_FEN, long_game, piece_at  # noqa: E402
 
 INFO = re.compile(r"^info depth (\d+) seldepth \d+ score (cp -?\d+|mate -?\d+)( lowerbound)? "
@@ -130,8 +131,7 @@ def case_unknown_words(engine):
 def case_options(engine):
     with start(engine) as e:
         table = [
-            ("setoption name Hash value 48",
-             ["info string Hash 48 MiB: the classic style's tables take 49152 KiB"]),
+            ("setoption name Hash value 48", ["info string " + tables_taken(48)]),
             ("setoption name Ponder value true", []),
             ("setoption name ponder value false", []),
             ("setoption name OwnBook value maybe",
@@ -328,6 +328,8 @@ def case_overlong_position_line(engine):
 
 
 def case_depth_matches_xboard_nodes(engine):
+    if SEVERAL_THREADS:
+        skip_case("on several threads the node counts differ from one search to the next")
     table = [(MIDDLEGAME, 6), (ENDGAME, 9), (MATE_IN_ONE, 4),
              ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5)]
     for fen, depth in table:
@@ -639,13 +641,17 @@ def case_ucinewgame(engine):
         first, _, _, _ = search(e, "go depth 6")
         e.send("position fen " + MIDDLEGAME)
         again, _, _, _ = search(e, "go depth 6")
-        expect(int(again[-1].group(5)) < int(first[-1].group(5)), "the tables help a repeat")
+        # The counts compare only on one thread: on several they differ from one search
+        # to the next, tables or not.
+        if not SEVERAL_THREADS:
+            expect(int(again[-1].group(5)) < int(first[-1].group(5)), "the tables help a repeat")
         e.send("ucinewgame")
         expect(ready(e) == ["info string no book games read from quorvanebook.pgn"],
                "new game: %r")
         e.send("position fen " + MIDDLEGAME)
         fresh, _, _, _ = search(e, "go depth 6")
-        expect(fresh[-1].group(5) == first[-1].group(5), "cleared tables: the same count")
+        if not SEVERAL_THREADS:
+            expect(fresh[-1].group(5) == first[-1].group(5), "cleared tables: the same count")
         # ucinewgame sets up the initial position.
         e.send("ucinewgame")
         ready(e)

@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_pipe import ENGINE_NAME, Engine  # noqa: E402
+from engine_pipe import ENGINE_NAME, TEST_SEARCH, Engine, tables_taken  # noqa: E402
 
 ENGINE = None
 V2_FEATURE = ('feature ping=1 setboard=1 playother=1 analyze=1 sigint=0 reuse=1 colors=0 '
@@ -25,6 +25,10 @@ STAT01 = re.compile(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)( [a-h][1-8][a-h][1-
 # Two pawns against a bare king: nothing ends a search early.
 QUIET = "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1"
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+# A position no search here ends early in: the classic style does not see the two pawns'
+# ending won within these times, the selective one does within a second, so a run in
+# that style thinks on the start position instead.
+THINKS_ON = START if TEST_SEARCH == "selective" else QUIET
 EMPTY = "8/8/8/8/8/8/8/8 w - - 0 1"
 
 
@@ -93,7 +97,7 @@ V2_LINES = [
     ("hello", ["Error (unknown command): hello"]),
     ("?x", ["Error (unknown command): ?x"]),
     ("cores 4", []),
-    ("memory 64", ["# Hash 64 MiB: the classic style's tables take 49152 KiB"]),
+    ("memory 64", ["# " + tables_taken(64)]),
     ("egtpath syzygy /tmp", []),
     ("nps 1000", []),
     ("exclude e2e4", []),
@@ -149,7 +153,7 @@ class Ping(unittest.TestCase):
 
     def test_lines_needing_no_action_do_not_stop_the_search(self):
         c = self.c
-        c.send("setboard " + QUIET, "time 1000000", "go")
+        c.send("setboard " + THINKS_ON, "time 1000000", "go")
         c.e.read_until(lambda l: THINKING.match(l) is not None)
         c.send("draw", "otim 5000", "name Someone", "rating 2000 1900", "computer",
                "nopost", "post", "ping 5")
@@ -371,7 +375,7 @@ class TimeControls(unittest.TestCase):
 
     def timed_move(self, *setup):
         c = self.c
-        c.send("force", "setboard " + QUIET, *setup)
+        c.send("force", "setboard " + THINKS_ON, *setup)
         self.assertEqual(c.ping(), [])
         t = time.monotonic()
         c.send("go")
@@ -394,6 +398,10 @@ class TimeControls(unittest.TestCase):
         # drops the earlier one (10 s / 32).
         cases = (("level 0 2:00 12", 1.5, 3.4), ("level 40 0:30 0.5", 0.3, 1.6),
                  ("level 0 0:30 0", 0.1, 0.6))
+        if TEST_SEARCH == "selective":
+            self.skipTest("the bounds are the classic style's time use; the selective style "
+                          "spends by its own rule (about 4 s at the first level, on one "
+                          "thread as on four)")
         for level, low, high in cases:
             spent, _ = self.timed_move("level 0 5 12", level, "time 1000", "sd 60")
             self.assertTrue(low < spent < high, (level, spent))
@@ -414,8 +422,11 @@ class Pondering(unittest.TestCase):
                    "hard", "playother")
             lines = c.e.read_until(lambda l: THINKING.match(l) and THINKING.match(l).group(1) == "2")
             scores = [int(m.group(2)) for m in thinking(lines)]
-            # Material first, then the mate the opponent has: mated in 2 moves.
-            self.assertTrue(scores[0] < -1500 and scores[-1] == -100002, scores)
+            # Material first, then the mate the opponent has: mated in 2 moves. The
+            # selective style's depth 2 prunes too much to see that mate yet.
+            self.assertTrue(scores[0] < -1500, scores)
+            if TEST_SEARCH != "selective":
+                self.assertEqual(scores[-1], -100002, scores)
             c.send("easy")
         finally:
             c.close()

@@ -1,6 +1,7 @@
 // The accumulator kept move by move along random lines must hold exactly the sums a fresh
 // computation gives, whatever the line: captures, promotions, castling, en passant,
-// passes, and plies evaluated or skipped (so the lazy walk and the refresh both run).
+// passes, and plies evaluated or skipped (so the lazy walk runs, and past the refresh
+// distance the fresh computation).
 #include "eval/network/accumulator.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,28 @@
 namespace {
 
 struct Seen {
-    int captures, promotions, castles, en_passants, passes, evaluated;
+    int captures, promotions, castles, en_passants, passes, evaluated, long_walks;
 };
 
 // Plays a random line of `length` plies from the board, checking the stack against a
 // fresh computation at the plies it evaluates, then takes the line back, checking again.
-void random_line(SmallRandom& rng, int length, Seen& seen) {
+// The first `unevaluated` plies forward are never evaluated, so that the ply after them
+// lies beyond the refresh distance from any filled one.
+void random_line(SmallRandom& rng, int length, int unevaluated, Seen& seen) {
     Side side = board.side_to_move;
     Move moves[NETWORK_STACK_PLIES];
     MoveUndo undos[NETWORK_STACK_PLIES];
     Side sides[NETWORK_STACK_PLIES];
-    int played = 0;
+    int played = 0, unfilled = 0;
+    bool back = false;
     auto check = [&](const char* when) {
-        if (rng.next() % 3 == 0) return;  // left unfilled: a later ply walks past it
+        const bool skipped = rng.next() % 3 == 0;  // left unfilled: a later ply walks past it
+        if (skipped || (!back && played > 0 && played <= unevaluated)) {
+            unfilled++;
+            return;
+        }
+        seen.long_walks += unfilled > NETWORK_REFRESH_DISTANCE;
+        unfilled = 0;
         const int score = network_evaluate(network_stack, side);
         Accumulator fresh;
         network_refresh(fresh);
@@ -68,6 +78,7 @@ void random_line(SmallRandom& rng, int length, Seen& seen) {
         side ^= 1;
         check("forward");
     }
+    back = true;
     while (played > 0) {
         played--;
         network_pop(network_stack);
@@ -88,7 +99,7 @@ TEST(Accumulator, IncrementalSumsEqualAFreshComputationAlongRandomLines) {
         for (int line = 0; line < 40; line++) {
             ASSERT_GE(setup_position(fen), 0) << fen;
             network_reset(network_stack);
-            random_line(rng, 24, seen);
+            random_line(rng, 24, line % 4 == 0 ? NETWORK_REFRESH_DISTANCE + 2 : 0, seen);
             if (HasFatalFailure()) return;
         }
     }
@@ -99,6 +110,7 @@ TEST(Accumulator, IncrementalSumsEqualAFreshComputationAlongRandomLines) {
     EXPECT_GT(seen.en_passants, 5);
     EXPECT_GT(seen.passes, 20);
     EXPECT_GT(seen.evaluated, 1000);
+    EXPECT_GT(seen.long_walks, 20);
 }
 
 TEST(Accumulator, MirroredPositionsScoreTheSame) {
