@@ -12,19 +12,20 @@
 #include "movegen/move_list.h"
 #include "search/control.h"
 #include "search/exchange.h"
+#include "search/selective_table.h"
 #include "search/tree_rules.h"
 
 namespace {
 
-// History counts stay within +-HISTORY_LIMIT: each update moves a count by its bonus,
-// less the share of the bonus the count has already used up (the gravity that lets old
-// evidence fade and keeps the counts bounded).
-constexpr int HISTORY_LIMIT = 16384;
+// Each update moves a count by its bonus, less the share of the bonus the count has
+// already used up: the gravity that lets old evidence fade and keeps the counts within
+// +-HISTORY_LIMIT (a bonus never exceeds the limit).
 // The bonus of a cutoff grows with the square of the depth: a deep cutoff saved more.
 constexpr int HISTORY_BONUS_LIMIT = 1600;
 constexpr int history_bonus(int depth) {
     return depth * depth * 16 < HISTORY_BONUS_LIMIT ? depth * depth * 16 : HISTORY_BONUS_LIMIT;
 }
+static_assert(HISTORY_BONUS_LIMIT <= HISTORY_LIMIT, "the gravity keeps a count in bounds");
 
 // Of a capture, the victim counts first and a cheaper attacker breaks the tie; a
 // promotion counts as a capture of the piece it makes, less the pawn.
@@ -33,20 +34,68 @@ constexpr int capture_key(Move m) {
     return (piece_value[move_captured(m)] + piece_value[move_promotion(m)]) * 8 -
            attacker_rank[move_piece(m)];
 }
+// A capture's history shifts its key by up to HISTORY_LIMIT / CAPTURE_HISTORY_DIVISOR,
+// a little more than a pawn of victim: it reorders captures of like victims (which
+// attacker, which square) and lets a capture that keeps failing fall behind a pawn.
+constexpr int CAPTURE_HISTORY_DIVISOR = 16;
 
-// The ordering memory, by side and of each thread: from-to counts, piece-to counts, the counter-move to
-// each opponent piece and square, and two killers per ply.
-thread_local int from_to_history[2][4096];
-thread_local int piece_to_history[2][8][64];
-thread_local Move counter_moves[2][8][64];
-thread_local Move killer_moves[MAX_PLY][2];
+// The static score's corrections: a table by pawn structure and one by material, each
+// of 2^CORRECTION_BITS entries per side, in units of 1 / CORRECTION_GRAIN centipawn. A
+// search of depth d weighs min(d + 1, CORRECTION_WEIGHT_LIMIT) parts in
+// CORRECTION_WEIGHT_SCALE against what the entry held: the deeper, the surer.
+constexpr int CORRECTION_BITS = 14;
+constexpr int CORRECTION_SIZE = 1 << CORRECTION_BITS;
+constexpr int CORRECTION_GRAIN = 64;
+constexpr int CORRECTION_WEIGHT_LIMIT = 16;
+constexpr int CORRECTION_WEIGHT_SCALE = 256;
+constexpr int CORRECTION_ENTRY_LIMIT = CORRECTION_LIMIT_CP * CORRECTION_GRAIN;
+static_assert(CORRECTION_ENTRY_LIMIT <= INT16_MAX, "an entry fits its field");
+
+// The ordering memory, by side and of each thread: from-to counts, piece-to counts, the
+// counter-move to each opponent piece and square, two killers per ply; the continuation
+// counts of a piece and destination after the move one ply back (the opponent's reply
+// it answers) and two plies back (the side's own move it follows up), by that move's
+// side, piece and destination; the capture counts by piece, destination and victim; and
+// the static score's corrections.
+struct MoveMemory {
+    int from_to_history[2][4096];
+    int piece_to_history[2][8][64];
+    Move counter_moves[2][8][64];
+    Move killer_moves[MAX_PLY][2];
+    int16_t continuation_history[2][2][8][64][8][64];  // [plies back - 1][side][piece][to]...
+    int16_t capture_history[2][8][64][8];
+    int16_t pawn_correction[2][CORRECTION_SIZE];
+    int16_t material_correction[2][CORRECTION_SIZE];
+};
+thread_local MoveMemory memory;
 
 // The order keys, one row per ply beside the move lists; the held-back losing captures.
 thread_local int pick_keys[MAX_PLY][MOVES_PER_PLY];
 thread_local Move bad_captures[MAX_PLY][MOVES_PER_PLY];
 
-inline void gravity_update(int& count, int bonus) {
+template <typename Count>
+inline void gravity_update(Count& count, int bonus) {
     count += bonus - count * std::abs(bonus) / HISTORY_LIMIT;
+}
+
+// The continuation counts of the moves that follow `back` (NO_MOVE: none, nullptr).
+inline int16_t (*continuation_row(int plies_back, Move back))[64] {
+    if (back == NO_MOVE) return nullptr;
+    return memory
+        .continuation_history[plies_back - 1][move_side(back)][move_piece(back)][move_to(back)];
+}
+
+inline int16_t& capture_count(Side side, Move m) {
+    return memory.capture_history[side][move_piece(m)][move_to(m)][move_captured(m)];
+}
+
+// Raises or lowers every history count of the quiet move m.
+void update_quiet(Side side, Move m, int16_t (*previous_row)[64], int16_t (*earlier_row)[64],
+                  int bonus) {
+    gravity_update(memory.from_to_history[side][move_from_to(m)], bonus);
+    gravity_update(memory.piece_to_history[side][move_piece(m)][move_to(m)], bonus);
+    if (previous_row) gravity_update(previous_row[move_piece(m)][move_to(m)], bonus);
+    if (earlier_row) gravity_update(earlier_row[move_piece(m)][move_to(m)], bonus);
 }
 
 inline bool is_quiet(Move m) { return move_captured(m) == NONE && move_promotion(m) == NONE; }
@@ -58,6 +107,12 @@ inline bool quiet_wanted(const MovePicker& p, Move m) {
     return !p.skip_quiets || special_move(m) || plain_move_gives_check(p.side, m);
 }
 
+// The order key of the capture or promotion m: its victim and attacker, shifted by its
+// history.
+inline int capture_order_key(const MovePicker& p, Move m) {
+    return capture_key(m) + capture_count(p.side, m) / CAPTURE_HISTORY_DIVISOR;
+}
+
 // Puts the captures and promotions ahead of the quiet moves and returns where the quiet
 // ones begin; the capture keys are filled on the way.
 int partition_captures(MovePicker& p) {
@@ -67,7 +122,7 @@ int partition_captures(MovePicker& p) {
         if (is_quiet(m)) continue;
         p.list[i] = p.list[split];
         p.list[split] = m;
-        p.keys[split] = capture_key(m);
+        p.keys[split] = capture_order_key(p, m);
         split++;
     }
     return split;
@@ -138,7 +193,7 @@ void generate(MovePicker& p) {
     }
     gen_capture_moves(p.ply, 0, p.side);
     p.count = p.quiet_begin = p.quiet_end = ply_move_count[p.ply];
-    for (int j = 0; j < p.count; j++) p.keys[j] = capture_key(p.list[j]);
+    for (int j = 0; j < p.count; j++) p.keys[j] = capture_order_key(p, p.list[j]);
 }
 
 // The quiet moves, once the captures are all out: the whole legal list generated over
@@ -167,7 +222,7 @@ void generate_quiets(MovePicker& p) {
 }  // namespace
 
 void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move table_move,
-                  Move previous_move) {
+                  Move previous_move, Move earlier_move) {
     p.list = ply_moves[ply];
     p.keys = pick_keys[ply];
     p.count = -1;
@@ -179,11 +234,13 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
     p.move_stage = p.stage;
     p.bad_count = 0;
     p.table_move = table_move;
-    p.killers[0] = killer_moves[ply][0];
-    p.killers[1] = killer_moves[ply][1];
+    p.killers[0] = memory.killer_moves[ply][0];
+    p.killers[1] = memory.killer_moves[ply][1];
     p.counter = previous_move != NO_MOVE
-                    ? counter_moves[side][move_piece(previous_move)][move_to(previous_move)]
+                    ? memory.counter_moves[side][move_piece(previous_move)][move_to(previous_move)]
                     : NO_MOVE;
+    p.previous = previous_move;
+    p.earlier = earlier_move;
     p.checkers = checkers;
     p.ply = ply;
     p.side = side;
@@ -240,7 +297,7 @@ Move next_move(MovePicker& p) {
             case STAGE_SCORE_QUIETS:
                 if (!p.all_generated) generate_quiets(p);
                 for (int j = p.quiet_begin; j < p.quiet_end; j++)
-                    p.keys[j] = quiet_history(p.side, p.list[j]);
+                    p.keys[j] = quiet_history(p.side, p.list[j], p.previous, p.earlier);
                 p.next = p.quiet_begin;
                 p.stage = STAGE_QUIETS;
                 break;
@@ -266,44 +323,101 @@ Move next_move(MovePicker& p) {
     }
 }
 
-void reward_quiet_cutoff(Side side, int ply, int depth, Move move, Move previous_move,
-                         const Move* tried, int tried_count) {
-    if (killer_moves[ply][0] != move) {
-        killer_moves[ply][1] = killer_moves[ply][0];
-        killer_moves[ply][0] = move;
-    }
-    if (previous_move != NO_MOVE)
-        counter_moves[side][move_piece(previous_move)][move_to(previous_move)] = move;
+void reward_cutoff(const MovePicker& p, int depth, Move m, const TriedMoves& tried) {
     const int bonus = history_bonus(depth);
-    gravity_update(from_to_history[side][move_from_to(move)], bonus);
-    gravity_update(piece_to_history[side][move_piece(move)][move_to(move)], bonus);
-    for (int i = 0; i < tried_count; i++) {
-        const Move m = tried[i];
-        gravity_update(from_to_history[side][move_from_to(m)], -bonus);
-        gravity_update(piece_to_history[side][move_piece(m)][move_to(m)], -bonus);
+    if (is_quiet(m)) {
+        Move* killers = memory.killer_moves[p.ply];
+        if (killers[0] != m) {
+            killers[1] = killers[0];
+            killers[0] = m;
+        }
+        if (p.previous != NO_MOVE)
+            memory.counter_moves[p.side][move_piece(p.previous)][move_to(p.previous)] = m;
+        int16_t(*previous_row)[64] = continuation_row(1, p.previous);
+        int16_t(*earlier_row)[64] = continuation_row(2, p.earlier);
+        update_quiet(p.side, m, previous_row, earlier_row, bonus);
+        for (int i = 0; i < tried.quiet_count; i++)
+            update_quiet(p.side, tried.quiets[i], previous_row, earlier_row, -bonus);
+    } else {
+        gravity_update(capture_count(p.side, m), bonus);
     }
+    for (int i = 0; i < tried.capture_count; i++)
+        gravity_update(capture_count(p.side, tried.captures[i]), -bonus);
 }
 
-int quiet_history(Side side, Move move) {
-    return from_to_history[side][move_from_to(move)] +
-           piece_to_history[side][move_piece(move)][move_to(move)];
+int quiet_history(Side side, Move move, Move previous_move, Move earlier_move) {
+    const int piece = move_piece(move), to = move_to(move);
+    int score =
+        memory.from_to_history[side][move_from_to(move)] + memory.piece_to_history[side][piece][to];
+    if (const auto row = continuation_row(1, previous_move)) score += row[piece][to];
+    if (const auto row = continuation_row(2, earlier_move)) score += row[piece][to];
+    return score;
 }
 
-void clear_move_memory() {
-    std::memset(from_to_history, 0, sizeof from_to_history);
-    std::memset(piece_to_history, 0, sizeof piece_to_history);
-    std::memset(counter_moves, 0, sizeof counter_moves);
-    std::memset(killer_moves, 0, sizeof killer_moves);
-}
+int capture_history(Side side, Move move) { return capture_count(side, move); }
+
+void clear_move_memory() { std::memset(&memory, 0, sizeof memory); }
 
 void age_move_memory() {
     for (int i = 0; i + 1 < MAX_PLY; i++) {
-        killer_moves[i][0] = killer_moves[i + 1][0];
-        killer_moves[i][1] = killer_moves[i + 1][1];
+        memory.killer_moves[i][0] = memory.killer_moves[i + 1][0];
+        memory.killer_moves[i][1] = memory.killer_moves[i + 1][1];
     }
-    for (auto& side : from_to_history)
+    for (auto& side : memory.from_to_history)
         for (int& h : side) h /= 2;
-    for (auto& side : piece_to_history)
+    for (auto& side : memory.piece_to_history)
         for (auto& kind : side)
             for (int& h : kind) h /= 2;
+    // The continuation counts (2 MiB) are not halved: a pass over them on every move
+    // committed costs time the shortest clocks cannot spare, and their gravity lets old
+    // evidence fade anyway.
+    int16_t* captures = &memory.capture_history[0][0][0][0];
+    for (size_t i = 0; i < sizeof memory.capture_history / sizeof *captures; i++) captures[i] /= 2;
+}
+
+namespace {
+
+// The index of the pawn structure (both sides' pawns) among the corrections.
+inline int pawn_index() {
+    const Bitboard pawns = board.piece_sets[PAWN];
+    const uint64_t mix = (pawns & board.side_sets[WHITE]) * 0x9e3779b97f4a7c15ull ^
+                         (pawns & board.side_sets[BLACK]) * 0xc2b2ae3d27d4eb4full;
+    return (int)((mix ^ (mix >> 29)) >> (64 - CORRECTION_BITS));
+}
+
+// The index of the material (each side's count of each kind) among the corrections.
+inline int material_index() {
+    constexpr PieceKind kinds[] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
+    uint64_t counts = 0;
+    for (const PieceKind k : kinds)
+        for (Side s = WHITE; s <= BLACK; s++)
+            counts = counts << 4 | (uint64_t)pop_count(board.piece_sets[k] & board.side_sets[s]);
+    const uint64_t mix = counts * 0x9e3779b97f4a7c15ull;
+    return (int)((mix ^ (mix >> 31)) >> (64 - CORRECTION_BITS));
+}
+
+void learn(int16_t& entry, int weight, int error) {
+    int value = (entry * (CORRECTION_WEIGHT_SCALE - weight) + error * CORRECTION_GRAIN * weight) /
+                CORRECTION_WEIGHT_SCALE;
+    if (value > CORRECTION_ENTRY_LIMIT) value = CORRECTION_ENTRY_LIMIT;
+    if (value < -CORRECTION_ENTRY_LIMIT) value = -CORRECTION_ENTRY_LIMIT;
+    entry = (int16_t)value;
+}
+
+}  // namespace
+
+int corrected_static_score(Side side, int raw_score) {
+    if (raw_score >= MATE_BOUND || raw_score <= -MATE_BOUND) return raw_score;
+    const int sum = memory.pawn_correction[side][pawn_index()] +
+                    memory.material_correction[side][material_index()];
+    return raw_score + sum / (2 * CORRECTION_GRAIN);
+}
+
+void learn_static_error(Side side, int depth, int raw_score, int score) {
+    if (score >= MATE_BOUND || score <= -MATE_BOUND || raw_score >= MATE_BOUND ||
+        raw_score <= -MATE_BOUND)
+        return;
+    const int weight = depth + 1 < CORRECTION_WEIGHT_LIMIT ? depth + 1 : CORRECTION_WEIGHT_LIMIT;
+    learn(memory.pawn_correction[side][pawn_index()], weight, score - raw_score);
+    learn(memory.material_correction[side][material_index()], weight, score - raw_score);
 }

@@ -36,6 +36,8 @@ struct MovePicker {
     Move table_move;
     Move killers[2];
     Move counter;
+    Move previous;  // the move that led here (NO_MOVE after a pass or at the root)
+    Move earlier;   // the side's own move before that, likewise
     Move early[3];  // the quiet moves handed out before the quiet moves were generated
     int early_count;
     Bitboard checkers;
@@ -47,9 +49,11 @@ struct MovePicker {
 };
 
 // Starts the picker of a node of side at ply; the table move (already found legal by
-// move_is_legal) comes first when it is not NO_MOVE.
+// move_is_legal) comes first when it is not NO_MOVE. previous_move is the move that led to
+// the node, earlier_move the side's own move before it (either NO_MOVE when there was none
+// or it was a pass): the continuation histories order the quiet moves by them.
 void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move table_move,
-                  Move previous_move);
+                  Move previous_move, Move earlier_move);
 
 // The next move, or NO_MOVE when all are out. p.move_stage tells which stage it came
 // from (p.stage may already have moved on). Each generation adds to p.count; once all
@@ -58,14 +62,45 @@ void start_picker(MovePicker& p, Side side, int ply, Bitboard checkers, Move tab
 Move next_move(MovePicker& p);
 
 // ---- The ordering memory ----
-// A quiet move of side at ply caused a cutoff at depth after previous_move: it becomes a
-// killer and the counter to previous_move, its history rises and that of the quiet moves
-// tried before it (tried[0..tried_count), not including it) falls.
-void reward_quiet_cutoff(Side side, int ply, int depth, Move move, Move previous_move,
-                         const Move* tried, int tried_count);
-// The history score of a quiet move of side: from-to and piece-to counts together.
-int quiet_history(Side side, Move move);
-// Killers, counter-moves and history emptied (a new game).
+// History counts, every kind of them, stay within +-HISTORY_LIMIT.
+constexpr int HISTORY_LIMIT = 16384;
+// Moves a node remembers having tried before the one that cut off, by kind.
+constexpr int QUIETS_KEPT = 64;
+constexpr int CAPTURES_KEPT = 32;
+struct TriedMoves {
+    Move quiets[QUIETS_KEPT];
+    int quiet_count;
+    Move captures[CAPTURES_KEPT];  // captures and promotions
+    int capture_count;
+};
+
+// Move m of the node of picker p cut off at depth after the moves in tried. A quiet move
+// becomes a killer and the counter to p.previous; its from-to, piece-to and continuation
+// histories rise and those of the quiet moves tried before it fall. A capture's history
+// rises. Whichever move cut off, the captures tried before it fall.
+void reward_cutoff(const MovePicker& p, int depth, Move m, const TriedMoves& tried);
+// The history score of a quiet move of side after previous_move and earlier_move (as
+// start_picker takes them): from-to, piece-to and the two continuation counts together,
+// each within +-HISTORY_LIMIT.
+int quiet_history(Side side, Move move, Move previous_move, Move earlier_move);
+// The history count of a capture or promotion of side, within +-HISTORY_LIMIT.
+int capture_history(Side side, Move move);
+// Killers, counter-moves, histories and the static score's corrections emptied (a new
+// game).
 void clear_move_memory();
-// A move was committed: the killers move a ply down with the game, the history halves.
+// A move was committed: the killers move a ply down with the game, the histories halve
+// (all but the continuation counts, which keep their gravity alone).
 void age_move_memory();
+
+// ---- The static score's correction ----
+// The static score raw_score of side, corrected by what the searches found of positions
+// with the same pawns and with the same material: the evaluation's typical error there.
+// The correction is within +-CORRECTION_LIMIT_CP; raw_score is returned unchanged when
+// it is a mate score or none (beyond +-MATE_BOUND).
+constexpr int CORRECTION_LIMIT_CP = 128;
+int corrected_static_score(Side side, int raw_score);
+// A search of depth of the position of side (not in check) settled score, an exact score
+// or a bound that says the raw static score raw_score erred in its direction: the
+// corrections of its pawns and material move towards score - raw_score, the more the
+// deeper the search.
+void learn_static_error(Side side, int depth, int raw_score, int score);

@@ -62,16 +62,27 @@ constexpr int late_move_count(int depth, bool improving) {
 constexpr int LOSING_CAPTURE_DEPTH = 4;
 // Late-move reductions from this depth on, for moves after the first: the reduction
 // grows with the logarithms of depth and move number; each LMR_HISTORY_STEP of history
-// takes a ply off it.
+// (the sum of the four quiet counts) takes a ply off it.
 constexpr int LMR_MIN_DEPTH = 3;
 constexpr double LMR_BASE = 0.75;
 constexpr double LMR_DIVISOR = 2.25;
-constexpr int LMR_HISTORY_STEP = 8192;
+constexpr int LMR_HISTORY_STEP = 16384;
 // Checks are extended only up to this many times the iteration's depth from the root,
 // so a line of checks cannot run on to the ply ceiling.
 constexpr int EXTENSION_REACH = 2;
-// Quiet moves remembered per node, to be penalised when a later one cuts off.
-constexpr int QUIETS_KEPT = 64;
+// Singular extensions: from SINGULAR_DEPTH on, a table move whose lower bound was found
+// at most SINGULAR_TABLE_PLIES shallower is searched to see whether it stands alone:
+// when every other move, searched half as deep, fails below the table score less
+// SINGULAR_MARGIN per ply, the position hangs on it and it is searched a ply deeper; two
+// plies when the others fail DOUBLE_EXTENSION_MARGIN further still, at most
+// DOUBLE_EXTENSIONS_LIMIT times in a line, so a line of forced moves cannot double
+// its length. When another move holds that lowered bound and it lies above beta,
+// several moves cut off and the node does (multi-cut).
+constexpr int SINGULAR_DEPTH = 8;
+constexpr int SINGULAR_TABLE_PLIES = 3;
+constexpr int SINGULAR_MARGIN = 2;
+constexpr int DOUBLE_EXTENSION_MARGIN = 25;
+constexpr int DOUBLE_EXTENSIONS_LIMIT = 6;
 // Capture search: a capture that cannot bring the static score within this margin of
 // alpha, even with the victim, is not tried.
 constexpr int DELTA_MARGIN = 200;
@@ -93,10 +104,13 @@ constexpr int64_t NODE_SHARE_SLOPE_PERCENT = 150;  // more per share the other m
 constexpr int SCORE_DROP_CAP = 120;                // centipawns: a larger fall counts as this
 constexpr int64_t SCORE_DROP_PERCENT_PER_2CP = 1;  // +1 % for every 2 centipawns fallen
 
-// Per ply: the static score (for "improving") and the move played from that ply (NO_MOVE
-// for a pass).
+// Per ply: the static score (for "improving"), the move played from that ply (NO_MOVE
+// for a pass), the move a singular search leaves out there (NO_MOVE outside one) and the
+// double extensions on the line down to it.
 thread_local int static_scores[MAX_PLY];
 thread_local Move played_moves[MAX_PLY];
+thread_local Move excluded_moves[MAX_PLY];
+thread_local int double_extensions[MAX_PLY];
 // Per ply: the oldest game ply a repetition may be looked for at. A pass leaves the
 // fifty-move count running, but the positions before it were reached with the other
 // side to move and a line through a pass is no game: no scan goes back past one.
@@ -211,10 +225,12 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (found && beta - alpha == 1 && bound_settles(hit, alpha, beta)) return hit.score;
 
     int best = ply - MATE_SCORE;
+    int raw_static = NO_SCORE;  // the evaluation's own, which the table keeps
     int static_score = NO_SCORE;
     if (!checkers) {
-        static_score =
+        raw_static =
             found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
+        static_score = corrected_static_score(side, raw_static);
         best = refined_estimate(static_score, found, hit);
         if (best >= beta) return best;
         if (best > alpha) alpha = best;
@@ -264,14 +280,14 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
             if (score > alpha) {
                 best_move = move;
                 if (score >= beta) {
-                    store_selective_table(key, ply, move, score, static_score, 0, BOUND_LOWER);
+                    store_selective_table(key, ply, move, score, raw_static, 0, BOUND_LOWER);
                     return score;
                 }
                 alpha = score;
             }
         }
     }
-    store_selective_table(key, ply, best_move, best, static_score, 0,
+    store_selective_table(key, ply, best_move, best, raw_static, 0,
                           best > alpha0 ? BOUND_EXACT : BOUND_UPPER);
     return best;
 }
@@ -368,18 +384,26 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     Move table_move = found && move_is_legal(hit.move, side, checkers) ? hit.move : NO_MOVE;
     if (ply == 0 && search.root_move_filter_count > 0 && !root_allows(table_move))
         table_move = NO_MOVE;
-    if (!pv && found && hit.depth >= depth && bound_settles(hit, alpha, beta)) return hit.score;
+    // A search leaving a move out asks about the other moves: the table's word on the
+    // node, which may rest on that move, does not answer it.
+    const Move excluded = excluded_moves[ply];
+    if (ply == 0) double_extensions[0] = 0;
+    if (!pv && excluded == NO_MOVE && found && hit.depth >= depth &&
+        bound_settles(hit, alpha, beta))
+        return hit.score;
 
+    int raw_static = NO_SCORE;  // the evaluation's own, which the table keeps
     int static_score = NO_SCORE;
     bool improving = false;
     if (!checkers) {
-        static_score =
+        raw_static =
             found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
+        static_score = corrected_static_score(side, raw_static);
         improving = ply >= 2 && static_score > static_scores[ply - 2];
     }
     static_scores[ply] = static_score;
 
-    if (!pv && !checkers) {
+    if (!pv && !checkers && excluded == NO_MOVE) {
         const int settled =
             prune_node(side, depth, ply, alpha, beta, refined_estimate(static_score, found, hit),
                        improving, null_allowed);
@@ -391,19 +415,25 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (ply > 0 && table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
 
     const Move previous = ply > 0 ? played_moves[ply - 1] : NO_MOVE;
+    const Move earlier = ply > 1 ? played_moves[ply - 2] : NO_MOVE;
     MovePicker picker;
-    start_picker(picker, side, ply, checkers, table_move, previous);
+    start_picker(picker, side, ply, checkers, table_move, previous, earlier);
     const Side other = side ^ 1;
     const MoveUndo undo = undo_record();
     const bool extendable = ply < EXTENSION_REACH * search.iteration_depth;
+    const bool singular_candidate = ply > 0 && extendable && excluded == NO_MOVE &&
+                                    table_move != NO_MOVE && depth >= SINGULAR_DEPTH &&
+                                    hit.depth >= depth - SINGULAR_TABLE_PLIES &&
+                                    (hit.bound & BOUND_LOWER) && std::abs(hit.score) < MATE_BOUND;
     const int alpha0 = alpha;
     int best = -MATE_SCORE;
     Move best_move = NO_MOVE;
     int searched = 0;
-    Move quiets_tried[QUIETS_KEPT];
-    int quiet_count = 0;
+    TriedMoves tried;
+    tried.quiet_count = tried.capture_count = 0;
 
     for (Move move; (move = next_move(picker)) != NO_MOVE;) {
+        if (move == excluded) continue;
         const bool quiet = is_quiet(move);
         const int stage = picker.move_stage;
         // Near the leaves, once a move has saved the node from being mated, the moves that
@@ -412,7 +442,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             const bool checks = special_move(move) || plain_move_gives_check(side, move);
             if (quiet && !checks) {
                 if ((depth <= LATE_MOVE_DEPTH &&
-                     quiet_count >= late_move_count(depth, improving)) ||
+                     tried.quiet_count >= late_move_count(depth, improving)) ||
                     (depth <= FUTILITY_DEPTH &&
                      static_score + FUTILITY_BASE + FUTILITY_STEP * depth <= alpha)) {
                     picker.skip_quiets = true;
@@ -420,6 +450,23 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
                 }
             }
             if (stage == STAGE_BAD_CAPTURES && depth <= LOSING_CAPTURE_DEPTH && !checks) continue;
+        }
+
+        int extension = 0;
+        if (singular_candidate && move == table_move) {
+            const int singular_beta = hit.score - SINGULAR_MARGIN * depth;
+            excluded_moves[ply] = move;
+            const int score = node_search(side, (depth - 1) / 2, checkers, ply, singular_beta - 1,
+                                          singular_beta, false);
+            excluded_moves[ply] = NO_MOVE;
+            if (search.abort_search) return 0;
+            if (score < singular_beta)
+                extension = !pv && score < singular_beta - DOUBLE_EXTENSION_MARGIN &&
+                                    double_extensions[ply] < DOUBLE_EXTENSIONS_LIMIT
+                                ? 2
+                                : 1;
+            else if (singular_beta >= beta)
+                return singular_beta;
         }
 
         const uint64_t nodes_before = nodes_so_far();
@@ -433,7 +480,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         make_move(side, move);
         network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
-        const int new_depth = depth - 1 + (gives_check && extendable ? 1 : 0);
+        if (gives_check && extendable && extension == 0) extension = 1;
+        const int new_depth = depth - 1 + extension;
+        double_extensions[ply + 1] = double_extensions[ply] + (extension == 2 ? 1 : 0);
 
         int score;
         if (searched == 0) {
@@ -441,8 +490,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         } else {
             int reduction = 0;
             if (depth >= LMR_MIN_DEPTH && (quiet || stage == STAGE_BAD_CAPTURES)) {
-                reduction = late_move_reduction(depth, searched, pv, improving, stage, gives_check,
-                                                quiet ? quiet_history(side, move) : 0);
+                reduction =
+                    late_move_reduction(depth, searched, pv, improving, stage, gives_check,
+                                        quiet ? quiet_history(side, move, previous, earlier) : 0);
                 if (reduction > new_depth - 1) reduction = new_depth - 1;
                 if (reduction < 0) reduction = 0;
             }
@@ -467,22 +517,29 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
                 best_move = move;
                 if (pv) record_line(ply, move);
                 if (score >= beta) {
-                    if (quiet)
-                        reward_quiet_cutoff(side, ply, depth, move, previous, quiets_tried,
-                                            quiet_count);
+                    reward_cutoff(picker, depth, move, tried);
                     break;
                 }
                 alpha = score;
             }
         }
-        if (quiet && move != best_move && quiet_count < QUIETS_KEPT)
-            quiets_tried[quiet_count++] = move;
+        if (move == best_move) continue;
+        if (quiet && tried.quiet_count < QUIETS_KEPT) tried.quiets[tried.quiet_count++] = move;
+        if (!quiet && tried.capture_count < CAPTURES_KEPT)
+            tried.captures[tried.capture_count++] = move;
     }
 
     if (searched == 0 && picker.count == 0) return checkers ? ply - MATE_SCORE : 0;
+    if (excluded != NO_MOVE) return best;
     const int bound = best >= beta ? BOUND_LOWER : best > alpha0 ? BOUND_EXACT : BOUND_UPPER;
     if (root_stores || key != root_key)
-        store_selective_table(key, ply, best_move, best, static_score, depth, bound);
+        store_selective_table(key, ply, best_move, best, raw_static, depth, bound);
+    // A quiet node's score tells how far its static score erred, when its bound points
+    // the way of the error.
+    if (!checkers && (best_move == NO_MOVE || is_quiet(best_move)) &&
+        !(bound == BOUND_LOWER && best <= static_score) &&
+        !(bound == BOUND_UPPER && best >= static_score))
+        learn_static_error(side, depth, raw_static, best);
     return best;
 }
 

@@ -19,9 +19,9 @@ BENCH_NODES = 810704
 # its default (tuned) evaluation, with the described one, and with the built-in network
 # (a new network changes its count).
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 261689
-SELECTIVE_DESCRIBED_BENCH_NODES = 321631
-SELECTIVE_NETWORK_BENCH_NODES = 262488
+SELECTIVE_BENCH_NODES = 291066
+SELECTIVE_DESCRIBED_BENCH_NODES = 379922
+SELECTIVE_NETWORK_BENCH_NODES = 309792
 
 
 def check(tool, label, extra, depth, recorded):
