@@ -7,7 +7,7 @@
 #include "board/attacks.h"
 #include "board/tables.h"
 
-bool tuned_eval_enabled = true;
+bool tuned_eval_enabled = false;
 
 namespace {
 

@@ -107,10 +107,11 @@ struct TunedTrace {
     int scale;
 };
 
-// Selects the tuned evaluation for the searches that offer it (the selective style); on
-// by default, since it beat the described evaluation by about 200 Elo in that style.
-// The one record of the choice: the front end's Eval option sets it and reads it back,
-// the selective search reads it.
+// Selects the tuned evaluation for the searches that offer it (the selective style) when
+// the network is not selected; off by default, since the network outplayed it in that
+// style (it beat the described evaluation there by about 200 Elo). The one record of the
+// choice: the front end's Eval option sets it and reads it back, the selective search
+// reads it.
 extern bool tuned_eval_enabled;
 
 // The full static score of the board, material included, in centipawns from the view of

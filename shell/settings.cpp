@@ -127,7 +127,7 @@ const char* const kEvalNames[] = {"described", "tuned", "network", nullptr};
 // command line chose. An interface that shows, or sends back, every default must see
 // what the engine plays, not what it would play without the command line.
 const char* style_default = kStyleNames[STYLE_CLASSIC];
-const char* eval_default = kEvalNames[EVAL_TUNED];
+const char* eval_default = kEvalNames[EVAL_NETWORK];
 
 // The evaluation of the selective style (the classic one always scores with the
 // described evaluation). Its table keeps static scores, so a change empties it.
@@ -187,9 +187,9 @@ OptionResult set_style(const char* value, char* message, size_t size) {
 }
 
 // What turning the strength limit on changed, to be given back when it is turned off:
-// the style before it, and the tuned evaluation when that was on, each only while it
-// still stands as the limit set it. A choice the user made while the limit was on is the
-// user's, and stays.
+// the style before it, and the evaluation before it when that was not the described one,
+// each only while it still stands as the limit set it. A choice the user made while the
+// limit was on is the user's, and stays.
 struct LimitChanges {
     bool style_changed;
     SearchStyle style_before;
@@ -309,7 +309,7 @@ const EngineOption engine_options[] = {
     // xboard's thinking lines have no place for it.
     {"UCI_ShowWDL", OPTION_CHECK, "false", 0, 0, nullptr, false, set_show_wdl},
     {"Search", OPTION_COMBO, "classic", 0, 0, kStyleNames, true, set_style_option},
-    {"Eval", OPTION_COMBO, "tuned", 0, 0, kEvalNames, true, set_eval_option},
+    {"Eval", OPTION_COMBO, "network", 0, 0, kEvalNames, true, set_eval_option},
     {"EvalFile", OPTION_STRING, BUILTIN_NETWORK_NAME, 0, 0, nullptr, true, set_eval_file},
 };
 const int engine_option_count = (int)(sizeof engine_options / sizeof engine_options[0]);

@@ -5,27 +5,30 @@
 # Every self-play process sends one game in sixteen to its validation file, so no game
 # has positions on both sides; a validation position also met in training is dropped.
 # The data is far too large for the repository: it goes to OUT (by default the
-# git-ignored network-data/ folder).
+# git-ignored network-data/ folder). EVAL names the evaluation the games are played with
+# (the selective style's default without it).
 #
-# usage: tools/make_network_data.sh BUILD_DIR [JOBS] [SECONDS] [NODES] [FIRST_SEED] [OUT]
-#   e.g. tools/make_network_data.sh build "$(nproc)" 900 5000 1 /work/data/net
+# usage: tools/make_network_data.sh BUILD_DIR [JOBS] [SECONDS] [NODES] [FIRST_SEED] [OUT] [EVAL]
+#   e.g. tools/make_network_data.sh build "$(nproc)" 900 5000 1 /work/data/net tuned
 # A second run with a FIRST_SEED past the first run's seeds adds games; the unique
 # positions are always taken from every self-play file in OUT.
 set -e
-build=${1:?usage: $0 BUILD_DIR [JOBS] [SECONDS] [NODES] [FIRST_SEED] [OUT]}
+build=${1:?usage: $0 BUILD_DIR [JOBS] [SECONDS] [NODES] [FIRST_SEED] [OUT] [EVAL]}
 jobs=${2:-$(nproc)}
 seconds=${3:-900}
 nodes=${4:-5000}
 first=${5:-1}
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${6:-$here/network-data}
+eval_choice=${7:-}
 mkdir -p "$out"
 i=$first
 while [ "$i" -lt $((first + jobs)) ]; do
     # Only the first process prints its progress here; the others log to their files.
     log="$out/selfplay-$i.log"
     [ "$i" -eq "$first" ] && log=/dev/stderr
-    "$build/quorvane-selfplay" --search selective --openings "$here/data/openings.fen" \
+    "$build/quorvane-selfplay" --search selective ${eval_choice:+--eval "$eval_choice"} \
+        --openings "$here/data/openings.fen" \
         --seconds "$seconds" --nodes "$nodes" --seed "$i" --out "$out/train-$i.txt" \
         --validation "$out/valid-$i.txt" 2>"$log" &
     i=$((i + 1))

@@ -8,7 +8,7 @@
 #include "eval/network/vector.h"
 
 thread_local AccumulatorStack network_stack;
-int network_eval_enabled = 0;
+int network_eval_enabled = 1;
 
 namespace {
 

@@ -70,7 +70,8 @@ void network_refresh(Accumulator& a);
 int network_evaluate(AccumulatorStack& stack, Side side);
 
 // Selects the network evaluation for the searches that offer it (the selective style);
-// set by the front end's Eval option, read by the search.
+// on by default, since it outplayed the tuned evaluation in that style. Set by the front
+// end's Eval option, read by the search.
 extern int network_eval_enabled;
 
 // The network's score of the board as it stands, from the view of `side`, computed afresh

@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "eval/evaluate.h"
+#include "eval/network/accumulator.h"
 #include "eval/tuned.h"
 #include "search/alpha_beta.h"
 #include "search/selective_table.h"
@@ -15,6 +16,31 @@
 namespace {
 
 using namespace search_test;
+
+// The evaluation switches as the Eval option sets them (the network's wins over the tuned
+// one's; neither means the described evaluation).
+struct EvalSwitches {
+    const char* name;
+    int network, tuned;
+};
+const EvalSwitches kEvalSwitches[] = {{"network", 1, 0}, {"tuned", 0, 1}, {"described", 0, 0}};
+const EvalSwitches& kTunedEval = kEvalSwitches[1];
+
+// Scores with one evaluation while it lives, and gives the one chosen before back, also
+// when an assertion ends the test early.
+struct ChosenEval {
+    int network_before;
+    bool tuned_before;
+    explicit ChosenEval(const EvalSwitches& eval)
+        : network_before(network_eval_enabled), tuned_before(tuned_eval_enabled) {
+        network_eval_enabled = eval.network;
+        tuned_eval_enabled = eval.tuned;
+    }
+    ~ChosenEval() {
+        network_eval_enabled = network_before;
+        tuned_eval_enabled = tuned_before;
+    }
+};
 
 void fresh_selective() {
     fresh_search();
@@ -86,7 +112,10 @@ const MateCase kMateCases[] = {
     {"8/8/8/8/7p/7p/5K1P/3N3k w - - 0 1", 4, "d1e3"},
 };
 
+// With the tuned evaluation: with the network the search still mates the lone king
+// of the second case, but in 3 moves, not 2, even at this depth.
 TEST(SelectiveSearch, FindsMatesWithExactScores) {
+    const ChosenEval chosen(kTunedEval);
     for (const auto& c : kMateCases) {
         ASSERT_GE(setup_position(c.fen), 0) << c.fen;
         fresh_selective();
@@ -304,23 +333,28 @@ const char* const kQuietPositions[] = {
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 0 1",
 };
 
-// With either evaluation: the tuned one (material included) or material plus the
-// described one.
+// With each evaluation: the network's (material included), the tuned one (material
+// included) or material plus the described one.
+int expected_static_score(const EvalSwitches& eval, Side side) {
+    if (eval.network) return network_evaluate_board(side);
+    if (eval.tuned) return evaluate_tuned(side);
+    const int material = side == WHITE ? board.material_balance : -board.material_balance;
+    return material + evaluate(side);
+}
+
 TEST(SelectiveSearch, DepthZeroOfAQuietPositionIsTheStaticScore) {
-    const int chosen = tuned_eval_enabled;
-    for (int tuned = 0; tuned <= 1; tuned++) {
-        tuned_eval_enabled = tuned;
+    for (const EvalSwitches& eval : kEvalSwitches) {
+        const ChosenEval chosen(eval);
         for (const char* fen : kQuietPositions) {
             ASSERT_GE(setup_position(fen), 0) << fen;
             fresh_selective();
             const Side side = board.side_to_move;
-            const int material = side == WHITE ? board.material_balance : -board.material_balance;
-            const int expected = tuned ? evaluate_tuned(side) : material + evaluate(side);
-            EXPECT_EQ(selective_static_eval(side), expected) << fen << " tuned " << tuned;
-            EXPECT_EQ(selective_iteration(side, 0, 0, 0), expected) << fen << " tuned " << tuned;
+            const int expected = expected_static_score(eval, side);
+            network_reset(network_stack);
+            EXPECT_EQ(selective_static_eval(side), expected) << fen << " " << eval.name;
+            EXPECT_EQ(selective_iteration(side, 0, 0, 0), expected) << fen << " " << eval.name;
         }
     }
-    tuned_eval_enabled = chosen;
 }
 
 struct TacticCase {

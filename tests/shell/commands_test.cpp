@@ -34,7 +34,7 @@ const char* const kFeature2 =
     "feature option=\"OwnBook -check 1\"\n"
     "feature option=\"BookFile -string quorvanebook.pgn\"\n"
     "feature option=\"Search -combo *classic /// selective\"\n"
-    "feature option=\"Eval -combo described /// *tuned /// network\"\n"
+    "feature option=\"Eval -combo described /// tuned /// *network\"\n"
     "feature option=\"EvalFile -string built-in\"\n"
     "feature done=1\n";
 

@@ -103,7 +103,7 @@ def xboard_lists_the_option_and_refuses_a_bad_file(engine):
         e.send("protover 2")
         lines = e.read_until(lambda l: "done=1" in l)
         expect('feature option="EvalFile -string built-in"' in lines, "%r" % lines)
-        expect(any("var network" in l or "/// network" in l for l in lines if "Eval -combo" in l),
+        expect(any("/// network" in l or "/// *network" in l for l in lines if "Eval -combo" in l),
                "%r" % lines)
         e.send("option EvalFile=short.qvnn")
         e.send("ping 1")

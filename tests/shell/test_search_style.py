@@ -86,10 +86,10 @@ def selective_spends_a_fixed_time_whole(engine):
 DEFAULT_CASES = [
     ([], [
         "option name Search type combo default classic var classic var selective",
-        "option name Eval type combo default tuned var described var tuned var network",
+        "option name Eval type combo default network var described var tuned var network",
     ], [
         'feature option="Search -combo *classic /// selective"',
-        'feature option="Eval -combo described /// *tuned /// network"',
+        'feature option="Eval -combo described /// tuned /// *network"',
     ]),
     (["--search", "selective", "--eval", "described"], [
         "option name Search type combo default selective var classic var selective",
@@ -98,12 +98,12 @@ DEFAULT_CASES = [
         'feature option="Search -combo classic /// *selective"',
         'feature option="Eval -combo *described /// tuned /// network"',
     ]),
-    (["--eval", "network"], [
+    (["--eval", "tuned"], [
         "option name Search type combo default classic var classic var selective",
-        "option name Eval type combo default network var described var tuned var network",
+        "option name Eval type combo default tuned var described var tuned var network",
     ], [
         'feature option="Search -combo *classic /// selective"',
-        'feature option="Eval -combo described /// tuned /// *network"',
+        'feature option="Eval -combo described /// *tuned /// network"',
     ]),
 ]
 

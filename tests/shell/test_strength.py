@@ -92,7 +92,7 @@ def case_limit_off_searches_as_before(engine):
 # engine needs to search as the engine then does: the limit gives back only what it
 # changed.
 CHOICES_DURING_LIMIT = [
-    # Chosen again while on: the selective style is the user's now and stays; the tuned
+    # Chosen again while on: the selective style is the user's now and stays; the network
     # evaluation, which the limit took away, comes back.
     (["Search value selective"], [], ["Search value selective"]),
     # The described evaluation chosen while on stays; the classic style comes back, and

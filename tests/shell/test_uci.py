@@ -49,7 +49,7 @@ IDENTITY = [
     "option name BookFile type string default quorvanebook.pgn",
     "option name UCI_ShowWDL type check default false",
     "option name Search type combo default classic var classic var selective",
-    "option name Eval type combo default tuned var described var tuned var network",
+    "option name Eval type combo default network var described var tuned var network",
     "option name EvalFile type string default built-in",
     "uciok",
 ]

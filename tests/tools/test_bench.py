@@ -16,12 +16,12 @@ import sys
 BENCH_DEPTH = 5
 BENCH_NODES = 810704
 # The selective style, at a depth where its pruning and reductions all take part, with
-# its default (tuned) evaluation, with the described one, and with the built-in network
-# (a new network changes its count).
+# its default evaluation, the built-in network (a new network changes its count), with
+# the tuned one and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 291066
+SELECTIVE_BENCH_NODES = 309792
+SELECTIVE_TUNED_BENCH_NODES = 291066
 SELECTIVE_DESCRIBED_BENCH_NODES = 379922
-SELECTIVE_NETWORK_BENCH_NODES = 309792
 
 
 def check(tool, label, extra, depth, recorded):
@@ -62,15 +62,21 @@ def main():
     ok = check(tool, "classic", [], BENCH_DEPTH, BENCH_NODES)
     ok = check(tool, "selective", ["--search", "selective"], SELECTIVE_BENCH_DEPTH,
                SELECTIVE_BENCH_NODES) and ok
+    ok = check(tool, "selective, network evaluation named",
+               ["--search", "selective", "--eval", "network"], SELECTIVE_BENCH_DEPTH,
+               SELECTIVE_BENCH_NODES) and ok
+    ok = check(tool, "selective, tuned evaluation",
+               ["--search", "selective", "--eval", "tuned"], SELECTIVE_BENCH_DEPTH,
+               SELECTIVE_TUNED_BENCH_NODES) and ok
     ok = check(tool, "selective, described evaluation",
                ["--search", "selective", "--eval", "described"], SELECTIVE_BENCH_DEPTH,
                SELECTIVE_DESCRIBED_BENCH_NODES) and ok
-    ok = check(tool, "selective, network evaluation",
-               ["--search", "selective", "--eval", "network"], SELECTIVE_BENCH_DEPTH,
-               SELECTIVE_NETWORK_BENCH_NODES) and ok
     ok = check_engine(engine, "classic", [], BENCH_DEPTH, BENCH_NODES) and ok
     ok = check_engine(engine, "selective", ["--search", "selective"], SELECTIVE_BENCH_DEPTH,
                       SELECTIVE_BENCH_NODES) and ok
+    ok = check_engine(engine, "selective, tuned evaluation",
+                      ["--search", "selective", "--eval", "tuned"], SELECTIVE_BENCH_DEPTH,
+                      SELECTIVE_TUNED_BENCH_NODES) and ok
     return 0 if ok else 1
 
 
