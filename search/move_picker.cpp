@@ -13,6 +13,7 @@
 #include "search/control.h"
 #include "search/exchange.h"
 #include "search/selective_table.h"
+#include "search/selective_tunables.h"
 #include "search/tree_rules.h"
 
 namespace {
@@ -20,12 +21,13 @@ namespace {
 // Each update moves a count by its bonus, less the share of the bonus the count has
 // already used up: the gravity that lets old evidence fade and keeps the counts within
 // +-HISTORY_LIMIT (a bonus never exceeds the limit).
-// The bonus of a cutoff grows with the square of the depth: a deep cutoff saved more.
-constexpr int HISTORY_BONUS_LIMIT = 1600;
-constexpr int history_bonus(int depth) {
-    return depth * depth * 16 < HISTORY_BONUS_LIMIT ? depth * depth * 16 : HISTORY_BONUS_LIMIT;
+// The bonus of a cutoff grows with the square of the depth up to a limit (see
+// SelectiveTunables), whose range stays within HISTORY_LIMIT.
+inline int history_bonus(int depth) {
+    const int bonus = depth * depth * selective_tunables.history_bonus_scale;
+    const int limit = selective_tunables.history_bonus_limit;
+    return bonus < limit ? bonus : limit;
 }
-static_assert(HISTORY_BONUS_LIMIT <= HISTORY_LIMIT, "the gravity keeps a count in bounds");
 
 // Of a capture, the victim counts first and a cheaper attacker breaks the tie; a
 // promotion counts as a capture of the piece it makes, less the pawn.

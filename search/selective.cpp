@@ -18,6 +18,7 @@
 #include "search/exchange.h"
 #include "search/move_picker.h"
 #include "search/selective_table.h"
+#include "search/selective_tunables.h"
 #include "search/tree_rules.h"
 
 namespace {
@@ -25,71 +26,42 @@ namespace {
 // ---- The search's weights ----
 // The static score of a node in check, which has none: no pruning reads it.
 constexpr int NO_SCORE = -MATE_SCORE - 1;
-// Reverse futility: up to this depth a node whose static score stands this far per ply
-// above beta is taken to hold it; the opponent's best reply rarely gains that much.
-constexpr int REVERSE_FUTILITY_DEPTH = 7;
-constexpr int REVERSE_FUTILITY_MARGIN = 75;
-// Razoring: this close to the leaves, a static score this far per ply below alpha is
-// settled by the capture search alone when that confirms it.
+// The weights a tuning run may set are in search/selective_tunables.h, read through
+// selective_tunables; the ones here are the rules' structure.
+// Razoring only this close to the leaves, where the capture search can confirm it.
 constexpr int RAZOR_DEPTH = 2;
-constexpr int RAZOR_MARGIN = 300;
-// Null move: from NULL_MOVE_MIN_DEPTH on, passing is searched NULL_MOVE_BASE plies plus
-// one for each NULL_MOVE_DEPTH_STEP of depth shallower, and one more for each
-// NULL_MOVE_MARGIN_STEP the static score exceeds beta (at most NULL_MOVE_MARGIN_PLIES).
-// From NULL_MOVE_VERIFY_DEPTH on a cutoff is confirmed by a reduced search without the
-// pass, which catches the zugzwangs the deep null move would hide.
+// Null move: from NULL_MOVE_MIN_DEPTH on; the static score's excess over beta adds at
+// most NULL_MOVE_MARGIN_PLIES to the reduction. From NULL_MOVE_VERIFY_DEPTH on a cutoff
+// is confirmed by a reduced search without the pass, which catches the zugzwangs the
+// deep null move would hide.
 constexpr int NULL_MOVE_MIN_DEPTH = 3;
-constexpr int NULL_MOVE_BASE = 3;
-constexpr int NULL_MOVE_DEPTH_STEP = 3;
-constexpr int NULL_MOVE_MARGIN_STEP = 200;
 constexpr int NULL_MOVE_MARGIN_PLIES = 3;
 constexpr int NULL_MOVE_VERIFY_DEPTH = 12;
 // Without a table move, a node from this depth on is searched a ply shallower: it was
 // never searched before, so its ordering is poor and the effort is better spent later.
 constexpr int NO_TABLE_MOVE_DEPTH = 4;
-// Futility: up to this depth a quiet move that gives no check cannot lift a static score
-// this far below alpha (a base and a step per ply) back above it.
-constexpr int FUTILITY_DEPTH = 6;
-constexpr int FUTILITY_BASE = 90;
-constexpr int FUTILITY_STEP = 90;
-// Late-move pruning: up to this depth only the first (3 + depth^2) quiet moves are
-// searched, half as many when the static score is not improving.
-constexpr int LATE_MOVE_DEPTH = 8;
+// Late-move pruning: only the first (3 + depth^2) quiet moves are searched, half as many
+// when the static score is not improving.
 constexpr int late_move_count(int depth, bool improving) {
     return improving ? 3 + depth * depth : (3 + depth * depth) / 2;
 }
-// Captures that lose material by exchange are not searched this close to the leaves.
-constexpr int LOSING_CAPTURE_DEPTH = 4;
-// Late-move reductions from this depth on, for moves after the first: the reduction
-// grows with the logarithms of depth and move number; each LMR_HISTORY_STEP of history
-// (the sum of the four quiet counts) takes a ply off it.
+// Late-move reductions from this depth on, for moves after the first.
 constexpr int LMR_MIN_DEPTH = 3;
-constexpr double LMR_BASE = 0.75;
-constexpr double LMR_DIVISOR = 2.25;
-constexpr int LMR_HISTORY_STEP = 16384;
 // Checks are extended only up to this many times the iteration's depth from the root,
 // so a line of checks cannot run on to the ply ceiling.
 constexpr int EXTENSION_REACH = 2;
-// Singular extensions: from SINGULAR_DEPTH on, a table move whose lower bound was found
-// at most SINGULAR_TABLE_PLIES shallower is searched to see whether it stands alone:
-// when every other move, searched half as deep, fails below the table score less
-// SINGULAR_MARGIN per ply, the position hangs on it and it is searched a ply deeper; two
-// plies when the others fail DOUBLE_EXTENSION_MARGIN further still, at most
-// DOUBLE_EXTENSIONS_LIMIT times in a line, so a line of forced moves cannot double
-// its length. When another move holds that lowered bound and it lies above beta,
-// several moves cut off and the node does (multi-cut).
-constexpr int SINGULAR_DEPTH = 8;
+// Singular extensions: a table move whose lower bound was found at most
+// SINGULAR_TABLE_PLIES shallower is searched to see whether it stands alone: when every
+// other move, searched half as deep, fails below the lowered bound, the position hangs
+// on it and it is searched a ply deeper; two plies at most DOUBLE_EXTENSIONS_LIMIT times
+// in a line, so a line of forced moves cannot double its length. When another move holds
+// that lowered bound and it lies above beta, several moves cut off and the node does
+// (multi-cut).
 constexpr int SINGULAR_TABLE_PLIES = 3;
-constexpr int SINGULAR_MARGIN = 2;
-constexpr int DOUBLE_EXTENSION_MARGIN = 25;
 constexpr int DOUBLE_EXTENSIONS_LIMIT = 6;
-// Capture search: a capture that cannot bring the static score within this margin of
-// alpha, even with the victim, is not tried.
-constexpr int DELTA_MARGIN = 200;
-// Aspiration: from this depth the first window lies this far on each side of the last
-// score, widening by half again on each fail.
+// Aspiration: from this depth the first window lies around the last score, widening by
+// half again on each fail.
 constexpr int ASPIRATION_MIN_DEPTH = 4;
-constexpr int ASPIRATION_WINDOW = 25;
 // The time hint: an iteration starts while the time gone is below the planned time,
 // scaled by how settled the move looks. The scale in percent, for the iterations the best
 // move has stood (the last entry for more), for the share of the iteration's nodes the
@@ -124,16 +96,6 @@ thread_local int root_game_ply;
 // root position comes round again in the tree.
 thread_local bool root_stores = true;
 thread_local uint64_t root_key;
-
-// The reductions by depth and move number.
-constexpr int LMR_ROWS = 64;
-int lmr_table[LMR_ROWS][LMR_ROWS];
-const bool lmr_ready = [] {
-    for (int d = 1; d < LMR_ROWS; d++)
-        for (int m = 1; m < LMR_ROWS; m++)
-            lmr_table[d][m] = (int)(LMR_BASE + std::log(d) * std::log(m) / LMR_DIVISOR);
-    return true;
-}();
 
 // What the time hint knows of the iterations so far.
 struct IterationHistory {
@@ -261,7 +223,8 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         if (!checkers && move_promotion(move) == NONE) {
             // Even winning the victim for nothing leaves the node below alpha, unless the
             // capture gives check: a check may mate, which no margin foresees.
-            if (static_score + piece_value[move_captured(move)] + DELTA_MARGIN <= alpha &&
+            if (static_score + piece_value[move_captured(move)] + selective_tunables.delta_margin <=
+                    alpha &&
                 (special_move(move) || !plain_move_gives_check(side, move)))
                 continue;
             if (piece_value[move_piece(move)] > piece_value[move_captured(move)] &&
@@ -302,7 +265,7 @@ inline int late_move_reduction(int depth, int searched, bool pv, bool improving,
     if (stage == STAGE_KILLER_FIRST || stage == STAGE_KILLER_SECOND || stage == STAGE_COUNTER_MOVE)
         r--;
     if (gives_check) r--;
-    r -= history / LMR_HISTORY_STEP;
+    r -= history / selective_tunables.lmr_history_step;
     return r;
 }
 
@@ -313,21 +276,22 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 // not in check: a score when it settles the node, else NO_SCORE.
 int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate, bool improving,
                bool null_allowed) {
-    if (depth <= REVERSE_FUTILITY_DEPTH && estimate < MATE_BOUND &&
-        estimate - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta)
+    const SelectiveTunables& t = selective_tunables;
+    if (depth <= t.reverse_futility_depth && estimate < MATE_BOUND &&
+        estimate - t.reverse_futility_margin * (depth - (improving ? 1 : 0)) >= beta)
         return estimate;
     // A mate is never proved or refuted by a static margin.
-    if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND && estimate + RAZOR_MARGIN * depth <= alpha) {
+    if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND && estimate + t.razor_margin * depth <= alpha) {
         const int score = capture_search(side, ply, 0, alpha, alpha + 1);
         if (search.abort_search) return 0;
         if (score <= alpha) return score;
     }
     if (null_allowed && depth >= NULL_MOVE_MIN_DEPTH && estimate >= beta && beta > -MATE_BOUND &&
         has_pieces(side)) {
-        int margin_plies = (estimate - beta) / NULL_MOVE_MARGIN_STEP;
+        int margin_plies = (estimate - beta) / t.null_move_margin_step;
         if (margin_plies > NULL_MOVE_MARGIN_PLIES) margin_plies = NULL_MOVE_MARGIN_PLIES;
         const int reduced =
-            depth - 1 - NULL_MOVE_BASE - depth / NULL_MOVE_DEPTH_STEP - margin_plies;
+            depth - 1 - t.null_move_base - depth / t.null_move_depth_step - margin_plies;
         const MoveUndo undo = undo_record();
         played_moves[ply] = NO_MOVE;
         make_null_move();
@@ -414,6 +378,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     // line's best move is kept out of it by the filter, not missing from the table.
     if (ply > 0 && table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
 
+    const SelectiveTunables& t = selective_tunables;
     const Move previous = ply > 0 ? played_moves[ply - 1] : NO_MOVE;
     const Move earlier = ply > 1 ? played_moves[ply - 2] : NO_MOVE;
     MovePicker picker;
@@ -421,10 +386,10 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     const Side other = side ^ 1;
     const MoveUndo undo = undo_record();
     const bool extendable = ply < EXTENSION_REACH * search.iteration_depth;
-    const bool singular_candidate = ply > 0 && extendable && excluded == NO_MOVE &&
-                                    table_move != NO_MOVE && depth >= SINGULAR_DEPTH &&
-                                    hit.depth >= depth - SINGULAR_TABLE_PLIES &&
-                                    (hit.bound & BOUND_LOWER) && std::abs(hit.score) < MATE_BOUND;
+    const bool singular_candidate =
+        ply > 0 && extendable && excluded == NO_MOVE && table_move != NO_MOVE &&
+        depth >= selective_tunables.singular_depth && hit.depth >= depth - SINGULAR_TABLE_PLIES &&
+        (hit.bound & BOUND_LOWER) && std::abs(hit.score) < MATE_BOUND;
     const int alpha0 = alpha;
     int best = -MATE_SCORE;
     Move best_move = NO_MOVE;
@@ -441,27 +406,27 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         if (ply > 0 && !checkers && searched > 0 && best > -MATE_BOUND && alpha < MATE_BOUND) {
             const bool checks = special_move(move) || plain_move_gives_check(side, move);
             if (quiet && !checks) {
-                if ((depth <= LATE_MOVE_DEPTH &&
+                if ((depth <= t.late_move_depth &&
                      tried.quiet_count >= late_move_count(depth, improving)) ||
-                    (depth <= FUTILITY_DEPTH &&
-                     static_score + FUTILITY_BASE + FUTILITY_STEP * depth <= alpha)) {
+                    (depth <= t.futility_depth &&
+                     static_score + t.futility_base + t.futility_step * depth <= alpha)) {
                     picker.skip_quiets = true;
                     continue;
                 }
             }
-            if (stage == STAGE_BAD_CAPTURES && depth <= LOSING_CAPTURE_DEPTH && !checks) continue;
+            if (stage == STAGE_BAD_CAPTURES && depth <= t.losing_capture_depth && !checks) continue;
         }
 
         int extension = 0;
         if (singular_candidate && move == table_move) {
-            const int singular_beta = hit.score - SINGULAR_MARGIN * depth;
+            const int singular_beta = hit.score - t.singular_margin * depth;
             excluded_moves[ply] = move;
             const int score = node_search(side, (depth - 1) / 2, checkers, ply, singular_beta - 1,
                                           singular_beta, false);
             excluded_moves[ply] = NO_MOVE;
             if (search.abort_search) return 0;
             if (score < singular_beta)
-                extension = !pv && score < singular_beta - DOUBLE_EXTENSION_MARGIN &&
+                extension = !pv && score < singular_beta - t.double_extension_margin &&
                                     double_extensions[ply] < DOUBLE_EXTENSIONS_LIMIT
                                 ? 2
                                 : 1;
@@ -584,7 +549,7 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
 }
 
 int selective_line(Side side, int depth, Bitboard checkers, int previous_score) {
-    int delta = ASPIRATION_WINDOW;
+    int delta = selective_tunables.aspiration_window;
     int alpha = -MATE_SCORE, beta = MATE_SCORE;
     if (depth >= ASPIRATION_MIN_DEPTH && std::abs(previous_score) < MATE_BOUND) {
         alpha = previous_score - delta;

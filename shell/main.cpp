@@ -18,6 +18,7 @@
 #include "shell/identity.h"
 #include "shell/settings.h"
 #include "shell/strength.h"
+#include "shell/tune_arguments.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
 
@@ -26,6 +27,7 @@ static void print_usage() {
         "Usage: quorvane [-sd DEPTH [FEN]] [--search classic|selective] [--eval EVAL]\n"
         "       quorvane --uci [--search classic|selective] [--eval EVAL]\n"
         "       quorvane bench [DEPTH] [--search classic|selective] [--eval EVAL]\n"
+        "       quorvane --tune-list [--tune NAME=VALUE[,NAME=VALUE...]]\n"
         "       quorvane --help | --version\n"
         "\n"
         "A chess engine for xboard and other interfaces: it reads xboard protocol\n"
@@ -43,6 +45,13 @@ static void print_usage() {
         "                   described, the classic style's own\n"
         "  bench [DEPTH]    the search benchmark: each position's nodes, then\n"
         "                   \"N nodes M nps\" (the total is the style's signature)\n"
+        "  --tune NAME=VALUE[,NAME=VALUE...]\n"
+        "                   set the selective search's tunable weights for this run\n"
+        "                   (for tuning runs; an unknown name or a value outside the\n"
+        "                   weight's range is refused with exit status 2); with any\n"
+        "                   of the forms above\n"
+        "  --tune-list      print each tunable weight as \"NAME VALUE MIN MAX STEP\"\n"
+        "                   (VALUE as set by --tune, else the default) and exit\n"
         "  --help           this text\n"
         "  --version        the engine's name and version\n"
         "Other arguments are ignored.\n"
@@ -98,6 +107,9 @@ int main(int argc, char** argv) {
             "quorvane: --search takes classic or selective, --eval described, tuned or network\n");
         return 2;
     }
+    const TuneArguments tune = take_tune_arguments(argc, argv, "quorvane");
+    if (tune == TUNE_REFUSED) return 2;
+    if (tune == TUNE_LISTED) return 0;
     if (argc > 1 && strcmp(argv[1], "--help") == 0) {
         print_usage();
         return 0;

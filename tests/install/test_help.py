@@ -23,7 +23,7 @@ def output_of(engine, *args):
 def help_and_version_print_and_exit(engine):
     # Each: the arguments, text the output must hold.
     cases = [
-        (["--help"], ["Usage: quorvane [-sd DEPTH [FEN]]", "--uci", "--version",
+        (["--help"], ["Usage: quorvane [-sd DEPTH [FEN]]", "--uci", "--version", "--tune-list",
                       "quorvanebook.pgn in the working directory"]),
         (["--help", "-sd", "3"], ["Usage: quorvane"]),
         (["--version"], ["Quorvane "]),
