@@ -2,7 +2,7 @@
 """Games between two xboard engines over pipes, refereed by this script's own clock.
 
   tools/pipe_referee.py ENGINE_A ENGINE_B [--games 50] [--tc 0.2] [--inc 0] [-j 4]
-                        [--openings data/openings.fen] [--max-plies 600]
+                        [--nodes N] [--openings data/openings.fen] [--max-plies 600]
 
 Each engine is a command line (run from a fresh empty folder, with no installed book).
 Each pair of games starts from one FEN of the openings file, once with each colour. The
@@ -10,7 +10,9 @@ referee keeps both clocks: a move's time runs from the moment the line that asks
 is written (the opponent's move, or "go") to the moment the engine's "move" line is
 read, so the pipes and the engine's start of each move count against it, as they do
 under any interface. The clock is sent as "time" and "otim" before each move; a clock
-that goes below zero loses the game on time. A game ends on an engine's result claim
+that goes below zero loses the game on time. With --nodes there is no clock: each move
+gets N nodes (xboard's "nps 1" with "st N", which the engine must offer as feature
+nps=1), so the games do not depend on the machine's load. A game ends on an engine's result claim
 (taken as claimed: the engines check the moves), a refused move, an engine that dies or
 is silent for 30 s, or after --max-plies plies (a draw).
 
@@ -76,7 +78,7 @@ def level_text(tc, inc):
     return "level 0 %d:%s %g" % (minutes, ("%06.3f" % seconds).rstrip("0").rstrip("."), inc)
 
 
-def start(engine, fen, tc, inc):
+def start(engine, fen, args):
     engine.send("xboard")
     engine.send("protover 2")
     deadline = time.monotonic() + SILENCE_S
@@ -87,7 +89,12 @@ def start(engine, fen, tc, inc):
     engine.send("new")
     engine.send("force")
     engine.send("nopost")
-    engine.send(level_text(tc, inc))
+    if args.nodes:
+        # A second of the move's time is one node: N nodes a move, whatever the machine.
+        engine.send("nps 1")
+        engine.send("st %d" % args.nodes)
+    else:
+        engine.send(level_text(args.tc, args.inc))
     engine.send("setboard " + fen)
 
 
@@ -96,7 +103,7 @@ def play_game(cmd_white, cmd_black, fen, args):
     engines = [Engine(cmd_white), Engine(cmd_black)]
     try:
         for e in engines:
-            start(e, fen, args.tc, args.inc)
+            start(e, fen, args)
         to_move = 1 if fen.split()[1] == "b" else 0
         clocks = [args.tc * 1000.0, args.tc * 1000.0]
         least = list(clocks)
@@ -104,8 +111,9 @@ def play_game(cmd_white, cmd_black, fen, args):
         last_move = None
         for _ in range(args.max_plies):
             e = engines[to_move]
-            e.send("time %d" % max(0, int(clocks[to_move] / 10)))
-            e.send("otim %d" % max(0, int(clocks[1 - to_move] / 10)))
+            if not args.nodes:
+                e.send("time %d" % max(0, int(clocks[to_move] / 10)))
+                e.send("otim %d" % max(0, int(clocks[1 - to_move] / 10)))
             if playing[to_move]:
                 began = time.monotonic()
                 e.send(last_move)
@@ -116,7 +124,7 @@ def play_game(cmd_white, cmd_black, fen, args):
                 e.send("go")
                 playing[to_move] = True
             answer = wait_move(e)
-            spent = (time.monotonic() - began) * 1000.0
+            spent = 0.0 if args.nodes else (time.monotonic() - began) * 1000.0
             if isinstance(answer, tuple):
                 return answer + (least,)
             if answer is None:
@@ -125,7 +133,8 @@ def play_game(cmd_white, cmd_black, fen, args):
             least[to_move] = min(least[to_move], clocks[to_move])
             if clocks[to_move] < 0:
                 return lost(to_move, "lost on time") + (least,)
-            clocks[to_move] += args.inc * 1000.0
+            if not args.nodes:
+                clocks[to_move] += args.inc * 1000.0
             last_move = answer
             to_move = 1 - to_move
         return ("1/2-1/2", "{ply limit}", least)
@@ -164,6 +173,8 @@ def main():
     ap.add_argument("--tc", type=float, default=0.2, help="seconds on each clock")
     ap.add_argument("--inc", type=float, default=0.0, help="increment per move in seconds")
     ap.add_argument("-j", "--jobs", type=int, default=4)
+    ap.add_argument("--nodes", type=int, default=0,
+                    help="nodes per move instead of a clock (0: the clock)")
     ap.add_argument("--openings", default=os.path.join(os.path.dirname(__file__), "..", "data",
                                                          "openings.fen"))
     ap.add_argument("--max-plies", type=int, default=600)
@@ -212,11 +223,12 @@ def main():
                 on_time["B" if a_won else "A"] += 1
         else:
             abnormal += 1
-    print("%d games at %g s + %g s: A %s, B %s" % (args.games, args.tc, args.inc, args.engine_a,
-                                                   args.engine_b))
+    control = "%d nodes a move" % args.nodes if args.nodes else "%g s + %g s" % (args.tc, args.inc)
+    print("%d games at %s: A %s, B %s" % (args.games, control, args.engine_a, args.engine_b))
     print("A's wins-draws-losses: %d-%d-%d; abnormal endings: %d" % (wins, draws, losses, abnormal))
     print("losses on time: A %d, B %d" % (on_time["A"], on_time["B"]))
-    print("least clock left at any move: A %.1f ms, B %.1f ms" % (least["A"], least["B"]))
+    if not args.nodes:
+        print("least clock left at any move: A %.1f ms, B %.1f ms" % (least["A"], least["B"]))
     for ending, n in sorted(endings.items(), key=lambda x: -x[1]):
         print("  %3d  %s" % (n, ending))
     return 1 if abnormal or on_time["A"] or on_time["B"] else 0
