@@ -273,6 +273,10 @@ def main():
           "A %.1f, a_k %.4f..%.4f, c_k %.3f..%.3f steps"
           % (len(tunables), args.iterations, args.pairs, args.nodes, args.jobs, args.seed,
              run.big_a, run.a_k(0), run.a_k(last), run.c_k(0), run.c_k(last)), flush=True)
+    # What one decisive game moves a weight by, in its steps, at the first and last
+    # iteration: the schedule's scale, to judge a and c by.
+    print("  a decisive game moves a weight by %.4f steps at the start, %.4f at the end"
+          % (run.a_k(0) / (2 * run.c_k(0)), run.a_k(last) / (2 * run.c_k(last))), flush=True)
     print("  start: %s" % tune_text(run.values()), flush=True)
     threads = [threading.Thread(target=play, args=(run, args)) for _ in range(args.jobs)]
     for t in threads:
