@@ -3,8 +3,8 @@
 
   tools/spsa.py "build/quorvane --search selective" [--iterations 1000] [--seconds S]
                 [--pairs 1] [--nodes 20000] [-j 4] [--tunables NAME,NAME,...]
-                [--a 2.0] [--c 1.0] [--A N] [--seed 1] [--start NAME=VALUE,...]
-                [--openings data/openings.fen] [--max-plies 600] [--report-every 10]
+                [--a 5.0] [--c 1.5] [--A N] [--seed 1] [--start NAME=VALUE,...]
+                [--openings FILE]... [--max-plies 600] [--report-every 10]
 
 ENGINE is the engine's command line; it must take "--tune NAME=VALUE,..." and list its
 weights with "--tune-list" (NAME VALUE MIN MAX STEP), which gives the start values
@@ -13,12 +13,14 @@ by --tunables are tuned (all of them by default); the others keep the engine's v
 
 Each iteration k draws a sign d_i = +-1 for every weight, and plays --pairs game pairs
 between theta + c_k * STEP * d (plus) and theta - c_k * STEP * d (minus), each pair from
-one opening with the colours swapped, each move at --nodes nodes (so the machine's load
-changes no game). Then, with W and L the games plus won and lost,
+one opening with the colours swapped (the FEN lines of every --openings file, in an
+order shuffled by --seed; data/openings.fen without one), each move at --nodes nodes
+(so the machine's load changes no game). Then, with W and L the games plus won and lost,
     theta_i += a_k * STEP_i * (W - L) * d_i / (2 c_k),
     a_k = a / (A + k + 1)^0.602,   c_k = c / (k + 1)^0.101,
 and each theta_i is kept within its range; the engine gets theta rounded to whole
-numbers. A is a tenth of --iterations unless given. Up to -j games run at once: a new
+numbers (so c keeps above half a step: a weight of step 1 must still differ between plus
+and minus at the last iteration). A is a tenth of --iterations unless given. Up to -j games run at once: a new
 iteration starts (from the theta of that moment) as soon as a game slot is free, and its
 update is applied when its last game ends, so every slot stays busy. --iterations sets
 the schedule and the most iterations played; --seconds stops starting iterations after
@@ -104,7 +106,10 @@ class Run:
     def __init__(self, args, tunables):
         self.args, self.tunables = args, tunables
         self.rng = random.Random(args.seed)
-        fens = [line.strip() for line in open(args.openings) if line.strip()]
+        fens = []
+        for name in args.openings:
+            with open(name) as f:
+                fens += [line.strip() for line in f if line.strip()]
         random.Random(args.seed).shuffle(fens)
         self.fens = fens
         self.big_a = args.A if args.A is not None else args.iterations / 10.0
@@ -251,15 +256,19 @@ def main():
     ap.add_argument("-j", "--jobs", type=int, default=4)
     ap.add_argument("--tunables", default="", help="the weights to tune (default: all)")
     ap.add_argument("--start", default="", help="start values NAME=VALUE,... of tuned weights")
-    ap.add_argument("--a", type=float, default=2.0)
-    ap.add_argument("--c", type=float, default=1.0, help="perturbation in steps at k = 0")
+    ap.add_argument("--a", type=float, default=5.0)
+    ap.add_argument("--c", type=float, default=1.5, help="perturbation in steps at k = 0")
     ap.add_argument("--A", type=float, default=None)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--openings", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                       "..", "data", "openings.fen"))
+    ap.add_argument("--openings", action="append",
+                    help="a file of FEN lines; may be given more than once (default: "
+                         "data/openings.fen)")
     ap.add_argument("--max-plies", type=int, default=600)
     ap.add_argument("--report-every", type=int, default=10)
     args = ap.parse_args()
+    if not args.openings:
+        args.openings = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
+                                      "openings.fen")]
     if args.iterations < 1 or args.pairs < 1 or args.nodes < 1 or args.jobs < 1 \
             or args.report_every < 1:
         sys.exit("spsa: --iterations, --pairs, --nodes, -j and --report-every take at least 1")
