@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_pipe import EngineError, run_cases  # noqa: E402
 
 DEPTH = "8"
+DEEPER_DEPTH = "11"
 
 
 def run(engine, *args):
@@ -37,8 +38,8 @@ def tunables(engine, *args):
     return rows
 
 
-def bench_nodes(engine, *tune):
-    status, out, err = run(engine, "bench", DEPTH, "--search", "selective", *tune)
+def bench_nodes(engine, *tune, depth=DEPTH):
+    status, out, err = run(engine, "bench", depth, "--search", "selective", *tune)
     found = re.match(r"^(\d+) nodes \d+ nps$", out.splitlines()[-1] if out else "")
     if status != 0 or not found:
         raise EngineError("bench %s: status %d, %r %r" % (tune, status, out[-200:], err))
@@ -106,13 +107,21 @@ def defaults_written_out_change_nothing(engine):
 
 def every_weight_reaches_the_search(engine):
     # Each weight at either end of its range must search without fault, and at one end
-    # at least the tree must differ: a weight the search never reads shows here.
-    plain = bench_nodes(engine)
+    # at least the tree must differ: a weight the search never reads shows here. A rule
+    # of the deep nodes (a double extension, say) may not act in the short bench at all,
+    # so a weight that changes nothing there is tried once more a few plies deeper.
+    plain = {}
     for name, value, low, high, _ in tunables(engine):
-        counts = [bench_nodes(engine, "--tune", "%s=%d" % (name, end)) for end in (low, high)]
-        if all(count == plain for count in counts):
-            raise EngineError("%s at %d and at %d leaves the bench at %d nodes"
-                              % (name, low, high, plain))
+        for depth in (DEPTH, DEEPER_DEPTH):
+            if depth not in plain:
+                plain[depth] = bench_nodes(engine, depth=depth)
+            counts = [bench_nodes(engine, "--tune", "%s=%d" % (name, end), depth=depth)
+                      for end in (low, high)]
+            if any(count != plain[depth] for count in counts):
+                break
+        else:
+            raise EngineError("%s at %d and at %d leaves the bench at %d nodes (depth %s)"
+                              % (name, low, high, plain[DEEPER_DEPTH], DEEPER_DEPTH))
 
 
 if __name__ == "__main__":
