@@ -24,15 +24,15 @@ bool read_whole_number(const char* text, int& value) {
     return true;
 }
 
-// Sets the weights of one SPEC; false, with the reason printed, at the first item it
+// Sets the weights of one LIST; false, with the reason printed, at the first item it
 // cannot set.
-bool apply_spec(const char* spec, const char* program) {
-    if (*spec == '\0') {
+bool apply_weight_list(const char* list, const char* program) {
+    if (*list == '\0') {
         std::fprintf(stderr, "%s: --tune takes NAME=VALUE[,NAME=VALUE...], not an empty list\n",
                      program);
         return false;
     }
-    for (const char* item = spec;;) {
+    for (const char* item = list;;) {
         const char* comma = std::strchr(item, ',');
         const size_t length = comma ? (size_t)(comma - item) : std::strlen(item);
         char text[ITEM_CHARS];
@@ -44,7 +44,7 @@ bool apply_spec(const char* spec, const char* program) {
         std::memcpy(text, item, length);
         text[length] = '\0';
         if (length == 0) {
-            std::fprintf(stderr, "%s: --tune: an empty item in \"%s\"\n", program, spec);
+            std::fprintf(stderr, "%s: --tune: an empty item in \"%s\"\n", program, list);
             return false;
         }
         char* equals = std::strchr(text, '=');
@@ -99,7 +99,7 @@ TuneArguments take_tune_arguments(int& argc, char** argv, const char* program) {
                 reset_selective_tunables();
                 return TUNE_REFUSED;
             }
-            if (!apply_spec(argv[i + 1], program)) {
+            if (!apply_weight_list(argv[i + 1], program)) {
                 reset_selective_tunables();
                 return TUNE_REFUSED;
             }

@@ -367,7 +367,7 @@ TrainingState start_training(const FloatNetwork& net) {
 
 namespace {
 
-// The order in which an epoch visits the positions: a shuffle that depends on the seed and the
+// The order in which an epoch visits the positions: a shuffle fixed by the seed and the
 // epoch alone, so that a resumed run visits them as the unbroken run would.
 void epoch_order(std::vector<uint32_t>& order, uint64_t seed, int epoch) {
     for (size_t i = 0; i < order.size(); i++) order[i] = (uint32_t)i;

@@ -100,7 +100,7 @@ struct EpochLosses {
 // within long epochs) to standard error, and returns each epoch's losses. state.best keeps
 // the network of the epoch with the lowest validation loss (the training loss when `valid`
 // is empty). Each epoch visits the positions in
-// an order that depends on the seed and the epoch's number alone, so the same seed, settings
+// an order fixed by the seed and the epoch's number alone, so the same seed, settings
 // and data give the same networks whatever the thread count, and a run resumed from its
 // checkpoint ends as the run that never stopped.
 std::vector<EpochLosses> train_network(TrainingState& state,

@@ -95,12 +95,12 @@ def bad_arguments_are_refused(engine):
 
 def defaults_written_out_change_nothing(engine):
     rows = tunables(engine)
-    spec = ",".join("%s=%d" % (r[0], r[1]) for r in rows)
+    weights = ",".join("%s=%d" % (r[0], r[1]) for r in rows)
     plain = bench_nodes(engine)
-    if bench_nodes(engine, "--tune", spec) != plain:
+    if bench_nodes(engine, "--tune", weights) != plain:
         raise EngineError("the defaults given with --tune change the bench's %d nodes" % plain)
     tool = os.path.join(os.path.dirname(os.path.abspath(engine)), "quorvane-bench")
-    status, out, _ = run(tool, DEPTH, "--search", "selective", "--tune", spec)
+    status, out, _ = run(tool, DEPTH, "--search", "selective", "--tune", weights)
     if status != 0 or ("Nodes: %d" % plain) not in out:
         raise EngineError("quorvane-bench with the defaults: status %d, %r" % (status, out))
 
