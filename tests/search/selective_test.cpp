@@ -24,7 +24,6 @@ struct EvalSwitches {
     int network, tuned;
 };
 const EvalSwitches kEvalSwitches[] = {{"network", 1, 0}, {"tuned", 0, 1}, {"described", 0, 0}};
-const EvalSwitches& kTunedEval = kEvalSwitches[1];
 
 // Scores with one evaluation while it lives, and gives the one chosen before back, also
 // when an assertion ends the test early.
@@ -112,21 +111,23 @@ const MateCase kMateCases[] = {
     {"8/8/8/8/7p/7p/5K1P/3N3k w - - 0 1", 4, "d1e3"},
 };
 
-// With the tuned evaluation: with the network the search still mates the lone king
-// of the second case, but in 3 moves, not 2, even at this depth.
+// With every evaluation: the pruning margins read the static score, so a mate the one
+// evaluation's margins leave in sight another's could hide or lengthen.
 TEST(SelectiveSearch, FindsMatesWithExactScores) {
-    const ChosenEval chosen(kTunedEval);
-    for (const auto& c : kMateCases) {
-        ASSERT_GE(setup_position(c.fen), 0) << c.fen;
-        fresh_selective();
-        const int plies = 2 * c.moves - 1;
-        // The reductions hide a mate from the iterations of its own length; the quiet
-        // king and knight moves of the longest one show from depth 14.
-        const int score = iterate_selective(MATE_SEARCH_DEPTH);
-        EXPECT_EQ(score, MATE_SCORE - plies) << c.fen;
-        ASSERT_GT(search.pv_length[0], 0) << c.fen;
-        if (c.first) {
-            EXPECT_EQ(search.pv_moves[0][0], move_of(c.first)) << c.fen;
+    for (const EvalSwitches& eval : kEvalSwitches) {
+        const ChosenEval chosen(eval);
+        for (const auto& c : kMateCases) {
+            ASSERT_GE(setup_position(c.fen), 0) << c.fen;
+            fresh_selective();
+            const int plies = 2 * c.moves - 1;
+            // The reductions hide a mate from the iterations of its own length; the quiet
+            // king and knight moves of the longest one show from depth 14.
+            const int score = iterate_selective(MATE_SEARCH_DEPTH);
+            EXPECT_EQ(score, MATE_SCORE - plies) << c.fen << " " << eval.name;
+            ASSERT_GT(search.pv_length[0], 0) << c.fen << " " << eval.name;
+            if (c.first) {
+                EXPECT_EQ(search.pv_moves[0][0], move_of(c.first)) << c.fen << " " << eval.name;
+            }
         }
     }
 }
