@@ -367,8 +367,9 @@ TrainingState start_training(const FloatNetwork& net) {
 
 namespace {
 
-// The order in which an epoch visits the positions: a shuffle fixed by the seed and the
-// epoch alone, so that a resumed run visits them as the unbroken run would.
+// The positions of one epoch in the order it visits them, shuffled by a generator started
+// from `seed` and `epoch` and nothing else: a resumed run visits them as the unbroken run
+// would.
 void epoch_order(std::vector<uint32_t>& order, uint64_t seed, int epoch) {
     for (size_t i = 0; i < order.size(); i++) order[i] = (uint32_t)i;
     Random shuffler{(seed * 0xbf58476d1ce4e5b9ull + 7) ^ ((uint64_t)epoch * 0x94d049bb133111ebull)};

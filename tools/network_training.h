@@ -99,10 +99,10 @@ struct EpochLosses {
 // out), printing the training and validation loss after every epoch (and a progress line
 // within long epochs) to standard error, and returns each epoch's losses. state.best keeps
 // the network of the epoch with the lowest validation loss (the training loss when `valid`
-// is empty). Each epoch visits the positions in
-// an order fixed by the seed and the epoch's number alone, so the same seed, settings
-// and data give the same networks whatever the thread count, and a run resumed from its
-// checkpoint ends as the run that never stopped.
+// is empty). Each epoch shuffles the positions with a generator started from s.seed and
+// the epoch's number and nothing else, so equal settings and data give equal networks
+// whatever the thread count, and a run resumed from its checkpoint ends as the run that
+// never stopped.
 std::vector<EpochLosses> train_network(TrainingState& state,
                                        const std::vector<TrainingPosition>& train,
                                        const std::vector<TrainingPosition>& valid,
