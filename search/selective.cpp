@@ -171,6 +171,8 @@ inline bool poll_stops(uint64_t count) {
 }
 
 thread_local int capture_keys[MAX_PLY][MOVES_PER_PLY];
+// Above every victim's key, so the table's move sorts first.
+constexpr int TABLE_MOVE_KEY = 1 << 20;
 
 // The capture search: stand pat on the static score, then the captures and queen
 // promotions that can matter; in check every legal reply. Fails soft.
@@ -208,6 +210,10 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     for (int j = 0; j < n; j++)
         keys[j] = (piece_value[move_captured(list[j])] + piece_value[move_promotion(list[j])]) * 8 -
                   piece_value[move_piece(list[j])] / 100;
+    // The table's move first: a search of this position found it best or good enough.
+    if (found && hit.move != NO_MOVE)
+        for (int j = 0; j < n; j++)
+            if (list[j] == hit.move) keys[j] = TABLE_MOVE_KEY;
 
     const int alpha0 = alpha;
     Move best_move = NO_MOVE;
