@@ -283,9 +283,10 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate, bool improving,
                bool null_allowed) {
     const SelectiveTunables& t = selective_tunables;
+    // Halfway to beta: the static margin says the node holds, not by how much.
     if (depth <= t.reverse_futility_depth && estimate < MATE_BOUND &&
         estimate - t.reverse_futility_margin * (depth - (improving ? 1 : 0)) >= beta)
-        return estimate;
+        return (estimate + beta) / 2;
     // A mate is never proved or refuted by a static margin.
     if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND && estimate + t.razor_margin * depth <= alpha) {
         const int score = capture_search(side, ply, 0, alpha, alpha + 1);

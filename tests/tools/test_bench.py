@@ -19,9 +19,9 @@ BENCH_NODES = 810704
 # its default evaluation, the built-in network (a new network changes its count), with
 # the tuned one and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 282220
-SELECTIVE_TUNED_BENCH_NODES = 290952
-SELECTIVE_DESCRIBED_BENCH_NODES = 379777
+SELECTIVE_BENCH_NODES = 251841
+SELECTIVE_TUNED_BENCH_NODES = 316094
+SELECTIVE_DESCRIBED_BENCH_NODES = 403943
 
 
 def check(tool, label, extra, depth, recorded):
