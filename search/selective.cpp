@@ -413,10 +413,16 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         if (ply > 0 && !checkers && searched > 0 && best > -MATE_BOUND && alpha < MATE_BOUND) {
             const bool checks = special_move(move) || plain_move_gives_check(side, move);
             if (quiet && !checks) {
+                // Futility judges a late move by the depth it would be searched to, after
+                // its reduction: a move searched shallower can lift the score less.
+                const int row = depth < LMR_ROWS ? depth : LMR_ROWS - 1;
+                const int column = searched < LMR_ROWS ? searched : LMR_ROWS - 1;
+                const int reduced = depth - lmr_table[row][column];
+                const int futility_depth = reduced > 1 ? reduced : 1;
                 if ((depth <= t.late_move_depth &&
                      tried.quiet_count >= late_move_count(depth, improving)) ||
-                    (depth <= t.futility_depth &&
-                     static_score + t.futility_base + t.futility_step * depth <= alpha)) {
+                    (futility_depth <= t.futility_depth &&
+                     static_score + t.futility_base + t.futility_step * futility_depth <= alpha)) {
                     picker.skip_quiets = true;
                     continue;
                 }
