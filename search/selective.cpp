@@ -47,6 +47,14 @@ constexpr int late_move_count(int depth, bool improving) {
 }
 // Late-move reductions from this depth on, for moves after the first.
 constexpr int LMR_MIN_DEPTH = 3;
+// A reduced move that beats alpha is searched again at full depth: a ply deeper when it
+// beat the best so far by more than DEEPER_MARGIN (plus DEEPER_MARGIN_PER_PLY per ply of
+// the depth), since a move that far ahead at a shallow depth is worth a closer look; a ply
+// shallower when it beat the best by less than SHALLOWER_MARGIN, since a move only just
+// ahead will rarely turn out much better.
+constexpr int DEEPER_MARGIN = 48;
+constexpr int DEEPER_MARGIN_PER_PLY = 2;
+constexpr int SHALLOWER_MARGIN = 8;
 // Checks are extended only up to this many times the iteration's depth from the root,
 // so a line of checks cannot run on to the ply ceiling.
 constexpr int EXTENSION_REACH = 2;
@@ -476,10 +484,16 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             }
             score = -node_search(other, new_depth - reduction, gives_check, ply + 1, -alpha - 1,
                                  -alpha, true);
-            // A reduced move that beats alpha is searched again at full depth.
-            if (score > alpha && reduction > 0)
-                score =
-                    -node_search(other, new_depth, gives_check, ply + 1, -alpha - 1, -alpha, true);
+            if (score > alpha && reduction > 0) {
+                int full_depth = new_depth;
+                if (score > best + DEEPER_MARGIN + DEEPER_MARGIN_PER_PLY * new_depth)
+                    full_depth++;
+                else if (score < best + SHALLOWER_MARGIN)
+                    full_depth--;
+                if (full_depth > new_depth - reduction)
+                    score = -node_search(other, full_depth, gives_check, ply + 1, -alpha - 1,
+                                         -alpha, true);
+            }
             if (pv && score > alpha && score < beta)
                 score = -node_search(other, new_depth, gives_check, ply + 1, -beta, -alpha, true);
         }

@@ -19,9 +19,9 @@ BENCH_NODES = 810704
 # its default evaluation, the built-in network (a new network changes its count), with
 # the tuned one and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 247196
-SELECTIVE_TUNED_BENCH_NODES = 313820
-SELECTIVE_DESCRIBED_BENCH_NODES = 400210
+SELECTIVE_BENCH_NODES = 228628
+SELECTIVE_TUNED_BENCH_NODES = 328710
+SELECTIVE_DESCRIBED_BENCH_NODES = 402685
 
 
 def check(tool, label, extra, depth, recorded):
