@@ -269,11 +269,16 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     return best;
 }
 
+// The reduction table's entry for the move after `searched` others at depth.
+inline int table_reduction(int depth, int searched) {
+    return lmr_table[depth < LMR_ROWS ? depth : LMR_ROWS - 1]
+                    [searched < LMR_ROWS ? searched : LMR_ROWS - 1];
+}
+
 // The reduction of a late move, before the depth bounds it.
 inline int late_move_reduction(int depth, int searched, bool pv, bool improving, int stage,
                                Bitboard gives_check, int history) {
-    int r = lmr_table[depth < LMR_ROWS ? depth : LMR_ROWS - 1]
-                     [searched < LMR_ROWS ? searched : LMR_ROWS - 1];
+    int r = table_reduction(depth, searched);
     if (pv) r--;
     if (!improving) r++;
     if (stage == STAGE_KILLER_FIRST || stage == STAGE_KILLER_SECOND || stage == STAGE_COUNTER_MOVE)
@@ -423,9 +428,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             if (quiet && !checks) {
                 // Futility judges a late move by the depth it would be searched to, after
                 // its reduction: a move searched shallower can lift the score less.
-                const int row = depth < LMR_ROWS ? depth : LMR_ROWS - 1;
-                const int column = searched < LMR_ROWS ? searched : LMR_ROWS - 1;
-                const int reduced = depth - lmr_table[row][column];
+                const int reduced = depth - table_reduction(depth, searched);
                 const int futility_depth = reduced > 1 ? reduced : 1;
                 if ((depth <= t.late_move_depth &&
                      tried.quiet_count >= late_move_count(depth, improving)) ||
