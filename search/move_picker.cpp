@@ -68,6 +68,7 @@ struct MoveMemory {
     int16_t capture_history[2][8][64][8];
     int16_t pawn_correction[2][CORRECTION_SIZE];
     int16_t material_correction[2][CORRECTION_SIZE];
+    int16_t move_correction[2][8][64];  // by the side to move, the arriving piece and square
 };
 thread_local MoveMemory memory;
 
@@ -408,18 +409,26 @@ void learn(int16_t& entry, int weight, int error) {
 
 }  // namespace
 
-int corrected_static_score(Side side, int raw_score) {
+int corrected_static_score(Side side, int raw_score, Move previous_move) {
     if (raw_score >= MATE_BOUND || raw_score <= -MATE_BOUND) return raw_score;
-    const int sum = memory.pawn_correction[side][pawn_index()] +
-                    memory.material_correction[side][material_index()];
-    return raw_score + sum / (2 * CORRECTION_GRAIN);
+    int sum = memory.pawn_correction[side][pawn_index()] +
+              memory.material_correction[side][material_index()];
+    int tables = 2;
+    if (previous_move != NO_MOVE) {
+        sum += memory.move_correction[side][move_piece(previous_move)][move_to(previous_move)];
+        tables++;
+    }
+    return raw_score + sum / (tables * CORRECTION_GRAIN);
 }
 
-void learn_static_error(Side side, int depth, int raw_score, int score) {
+void learn_static_error(Side side, int depth, int raw_score, int score, Move previous_move) {
     if (score >= MATE_BOUND || score <= -MATE_BOUND || raw_score >= MATE_BOUND ||
         raw_score <= -MATE_BOUND)
         return;
     const int weight = depth + 1 < CORRECTION_WEIGHT_LIMIT ? depth + 1 : CORRECTION_WEIGHT_LIMIT;
     learn(memory.pawn_correction[side][pawn_index()], weight, score - raw_score);
     learn(memory.material_correction[side][material_index()], weight, score - raw_score);
+    if (previous_move != NO_MOVE)
+        learn(memory.move_correction[side][move_piece(previous_move)][move_to(previous_move)],
+              weight, score - raw_score);
 }

@@ -94,13 +94,15 @@ void age_move_memory();
 
 // ---- The static score's correction ----
 // The static score raw_score of side, corrected by what the searches found of positions
-// with the same pawns and with the same material: the evaluation's typical error there.
-// The correction is within +-CORRECTION_LIMIT_CP; raw_score is returned unchanged when
-// it is a mate score or none (beyond +-MATE_BOUND).
+// with the same pawns, with the same material and, when previous_move (the move that led
+// to the position) is not NO_MOVE, reached by the same piece arriving on the same square:
+// the mean of the evaluation's typical errors there. The correction is within
+// +-CORRECTION_LIMIT_CP; raw_score is returned unchanged when it is a mate score or none
+// (beyond +-MATE_BOUND).
 constexpr int CORRECTION_LIMIT_CP = 128;
-int corrected_static_score(Side side, int raw_score);
-// A search of depth of the position of side (not in check) settled score, an exact score
-// or a bound that says the raw static score raw_score erred in its direction: the
-// corrections of its pawns and material move towards score - raw_score, the more the
-// deeper the search.
-void learn_static_error(Side side, int depth, int raw_score, int score);
+int corrected_static_score(Side side, int raw_score, Move previous_move);
+// A search of depth of the position of side (not in check), reached by previous_move,
+// settled score, an exact score or a bound that says the raw static score raw_score erred
+// in its direction: the corrections of its pawns, its material and the move that led to
+// it move towards score - raw_score, the more the deeper the search.
+void learn_static_error(Side side, int depth, int raw_score, int score, Move previous_move);

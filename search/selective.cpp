@@ -173,6 +173,9 @@ inline int refined_estimate(int static_score, bool found, const TableHit& hit) {
     return static_score;
 }
 
+// The move that led to the node at ply (NO_MOVE at the root and after a pass).
+inline Move previous_move_at(int ply) { return ply > 0 ? played_moves[ply - 1] : NO_MOVE; }
+
 inline bool poll_stops(uint64_t count) {
     if ((count & CLOCK_MASK) == 0 && poll_says_stop()) search.abort_search = 1;
     return search.abort_search != 0;
@@ -183,8 +186,9 @@ thread_local int capture_keys[MAX_PLY][MOVES_PER_PLY];
 constexpr int TABLE_MOVE_KEY = 1 << 20;
 
 // The capture search: stand pat on the static score, then the captures and queen
-// promotions that can matter; in check every legal reply. Fails soft.
-int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
+// promotions that can matter; in check every legal reply. previous is the move that led
+// here (NO_MOVE after a pass or at the root). Fails soft.
+int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta, Move previous) {
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.qnode_count++;
@@ -202,7 +206,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
     if (!checkers) {
         raw_static =
             found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
-        static_score = corrected_static_score(side, raw_static);
+        static_score = corrected_static_score(side, raw_static, previous);
         best = refined_estimate(static_score, found, hit);
         if (best >= beta) return best;
         if (best > alpha) alpha = best;
@@ -248,7 +252,7 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta) {
         make_move(side, move);
         network_push(network_stack, side, move);
         const Bitboard gives_check = move_checkers(side, move);
-        const int score = -capture_search(other, ply + 1, gives_check, -beta, -alpha);
+        const int score = -capture_search(other, ply + 1, gives_check, -beta, -alpha, move);
         network_pop(network_stack);
         take_back_move(side, move, undo);
         if (search.abort_search) return 0;
@@ -302,7 +306,7 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
         return (estimate + beta) / 2;
     // A mate is never proved or refuted by a static margin.
     if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND && estimate + t.razor_margin * depth <= alpha) {
-        const int score = capture_search(side, ply, 0, alpha, alpha + 1);
+        const int score = capture_search(side, ply, 0, alpha, alpha + 1, previous_move_at(ply));
         if (search.abort_search) return 0;
         if (score <= alpha) return score;
     }
@@ -345,7 +349,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
             return drawn_score(side, ply, checkers, counter);
         }
     }
-    if (depth <= 0) return capture_search(side, ply, checkers, alpha, beta);
+    if (depth <= 0) return capture_search(side, ply, checkers, alpha, beta, previous_move_at(ply));
     search.pv_length[ply] = ply;
     if (ply >= DEPTH_CEILING) return selective_static_eval(side);
     search.node_count++;
@@ -382,7 +386,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (!checkers) {
         raw_static =
             found && hit.static_score != NO_SCORE ? hit.static_score : selective_static_eval(side);
-        static_score = corrected_static_score(side, raw_static);
+        static_score = corrected_static_score(side, raw_static, previous_move_at(ply));
         improving = ply >= 2 && static_score > static_scores[ply - 2];
     }
     static_scores[ply] = static_score;
@@ -399,7 +403,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (ply > 0 && table_move == NO_MOVE && depth >= NO_TABLE_MOVE_DEPTH) depth--;
 
     const SelectiveTunables& t = selective_tunables;
-    const Move previous = ply > 0 ? played_moves[ply - 1] : NO_MOVE;
+    const Move previous = previous_move_at(ply);
     const Move earlier = ply > 1 ? played_moves[ply - 2] : NO_MOVE;
     MovePicker picker;
     start_picker(picker, side, ply, checkers, table_move, previous, earlier);
@@ -534,7 +538,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
     if (!checkers && (best_move == NO_MOVE || is_quiet(best_move)) &&
         !(bound == BOUND_LOWER && best <= static_score) &&
         !(bound == BOUND_UPPER && best >= static_score))
-        learn_static_error(side, depth, raw_static, best);
+        learn_static_error(side, depth, raw_static, best, previous_move_at(ply));
     return best;
 }
 

@@ -134,28 +134,48 @@ TEST_F(MemoryFixture, ACommittedMoveHalvesThePlainHistoriesAndANewGameEmptiesThe
 
 TEST_F(MemoryFixture, TheStaticScoreCorrectionFollowsTheErrorWithinItsLimit) {
     const int raw = 35;
-    EXPECT_EQ(corrected_static_score(WHITE, raw), raw);
+    EXPECT_EQ(corrected_static_score(WHITE, raw, NO_MOVE), raw);
     // A steady error is learnt (to the rounding of the grain) ...
-    for (int round = 0; round < 400; round++) learn_static_error(WHITE, 20, raw, raw + 40);
-    EXPECT_NEAR(corrected_static_score(WHITE, raw), raw + 40, 1);
-    EXPECT_EQ(corrected_static_score(BLACK, raw), raw);
+    for (int round = 0; round < 400; round++) learn_static_error(WHITE, 20, raw, raw + 40, NO_MOVE);
+    EXPECT_NEAR(corrected_static_score(WHITE, raw, NO_MOVE), raw + 40, 1);
+    EXPECT_EQ(corrected_static_score(BLACK, raw, NO_MOVE), raw);
     // ... a huge one only up to the limit, either way ...
-    for (int round = 0; round < 400; round++) learn_static_error(WHITE, 20, raw, raw + 5000);
-    EXPECT_EQ(corrected_static_score(WHITE, raw), raw + CORRECTION_LIMIT_CP);
-    for (int round = 0; round < 400; round++) learn_static_error(WHITE, 1, raw, raw - 5000);
-    EXPECT_EQ(corrected_static_score(WHITE, raw), raw - CORRECTION_LIMIT_CP);
+    for (int round = 0; round < 400; round++)
+        learn_static_error(WHITE, 20, raw, raw + 5000, NO_MOVE);
+    EXPECT_EQ(corrected_static_score(WHITE, raw, NO_MOVE), raw + CORRECTION_LIMIT_CP);
+    for (int round = 0; round < 400; round++)
+        learn_static_error(WHITE, 1, raw, raw - 5000, NO_MOVE);
+    EXPECT_EQ(corrected_static_score(WHITE, raw, NO_MOVE), raw - CORRECTION_LIMIT_CP);
     // ... and a mate teaches nothing and is never shifted.
-    const int before = corrected_static_score(WHITE, raw);
-    learn_static_error(WHITE, 20, raw, MATE_SCORE - 3);
-    EXPECT_EQ(corrected_static_score(WHITE, raw), before);
-    EXPECT_EQ(corrected_static_score(WHITE, MATE_SCORE - 3), MATE_SCORE - 3);
+    const int before = corrected_static_score(WHITE, raw, NO_MOVE);
+    learn_static_error(WHITE, 20, raw, MATE_SCORE - 3, NO_MOVE);
+    EXPECT_EQ(corrected_static_score(WHITE, raw, NO_MOVE), before);
+    EXPECT_EQ(corrected_static_score(WHITE, MATE_SCORE - 3, NO_MOVE), MATE_SCORE - 3);
 
     // Another pawn structure with the same material shares only the material's half.
     ASSERT_GE(setup_position("rnbqkb1r/pppp1ppp/5n2/4p3/2P1P3/8/PP1P1PPP/RNBQKBNR w KQkq - 1 3"),
               0);
-    EXPECT_EQ(corrected_static_score(WHITE, raw), raw - CORRECTION_LIMIT_CP / 2);
+    EXPECT_EQ(corrected_static_score(WHITE, raw, NO_MOVE), raw - CORRECTION_LIMIT_CP / 2);
     clear_move_memory();
-    EXPECT_EQ(corrected_static_score(WHITE, raw), raw);
+    EXPECT_EQ(corrected_static_score(WHITE, raw, NO_MOVE), raw);
+}
+
+// The correction by the move that led to the position: learnt beside the others, its
+// share of the mean only where the same piece arrived on the same square, and the whole
+// still within the limit.
+TEST_F(MemoryFixture, TheCorrectionByThePreviousMoveIsOneThirdOfTheMean) {
+    const int raw = 35;
+    for (int round = 0; round < 400; round++)
+        learn_static_error(WHITE, 20, raw, raw + 60, previous);
+    EXPECT_NEAR(corrected_static_score(WHITE, raw, previous), raw + 60, 1);
+    EXPECT_NEAR(corrected_static_score(WHITE, raw, NO_MOVE), raw + 60, 1);
+    const Move other_reply = quiet_of("b8", "c6", KNIGHT, BLACK);
+    EXPECT_NEAR(corrected_static_score(WHITE, raw, other_reply), raw + 40, 1);
+    for (int round = 0; round < 400; round++)
+        learn_static_error(WHITE, 20, raw, raw + 5000, previous);
+    EXPECT_EQ(corrected_static_score(WHITE, raw, previous), raw + CORRECTION_LIMIT_CP);
+    clear_move_memory();
+    EXPECT_EQ(corrected_static_score(WHITE, raw, previous), raw);
 }
 
 }  // namespace
