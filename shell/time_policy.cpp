@@ -77,6 +77,16 @@ bool living_on_increment(const SearchLimits& limits) {
            limits.increment_ms > 0;
 }
 
+// A clock under twice the overhead, with an increment and no fixed time: a move may take
+// only the increment less the overhead, so that the clock grows back to a cushion the
+// pipes' delays cannot eat. Spending the whole increment there would leave a clock of a
+// few milliseconds, and a few slow replies of the interface or a loaded machine (each
+// longer than that) would lose on time.
+bool refilling(const SearchLimits& limits, int64_t clock, int64_t overhead) {
+    return limits.increment_ms > 0 && limits.move_time_ms <= 0 &&
+           clock < SMALL_CLOCK_OVERHEADS * overhead;
+}
+
 TimeBudget whole(int64_t us) {
     us = at_least_one(us);
     return {us, us, us};
@@ -108,6 +118,11 @@ TimeBudget plan_time(const SearchLimits& limits, int64_t overhead_ms) {
         const int64_t usable = usable_clock(clock, overhead);
         budget.soft_us = at_most(budget.soft_us, usable);
         budget.hard_us = at_most(budget.hard_us, usable);
+        if (refilling(limits, clock, overhead)) {
+            const int64_t refill = increment - overhead;
+            budget.soft_us = at_most(budget.soft_us, refill);
+            budget.hard_us = at_most(budget.hard_us, refill);
+        }
     }
     budget.soft_us = at_least_one(budget.soft_us);
     budget.hard_us = at_least_one(budget.hard_us);

@@ -34,8 +34,10 @@ struct TimeBudget {
 // the increment, the hard limit 30 % of the clock with an increment to rely on and 20 %
 // without; neither goes past the clock less the overhead, and once the clock is under
 // twice the overhead, half of it is kept back instead, so the plan shrinks with the
-// clock and never reaches zero. A clock at or below zero with an increment plans on the
-// increment less the overhead; without one, the least plan. On a clock the engine only
+// clock and never reaches zero; with an increment, a move there plans on no more than
+// the increment less the overhead, so the clock grows back. A clock at or below zero
+// with an increment plans on the increment less the overhead; without one, the least
+// plan. On a clock the engine only
 // reckons, the interface never having reported one, the hard limit is at most twice
 // the soft one. The planned time is the soft limit; no new iteration starts after half
 // of it. Nothing is below 1 us.

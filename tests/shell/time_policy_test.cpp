@@ -89,6 +89,9 @@ const PolicyCase kClassicCases[] = {
     {"10 ms", timed(10, 0, 0, 0), 312, 312, 2 * MS},
     {"1 ms", timed(1, 0, 0, 0), 31, 31, 200},
     {"an overstepped clock counts as empty", timed(-500, 0, 0, 0), 1, 1, 1},
+    // Under twice the overhead with an increment smaller than the overhead: the least
+    // plan, so that the increment builds the clock back up.
+    {"40 ms + 10 ms", timed(40, 0, 10, 0), 1, 1, 1},
     // A clock at zero with an increment (go wtime 0 winc 2000): the increment is the move's.
     {"zero clock, 2 s increment", timed(0, 2, 2000, 0), 1970 * MS, 1970 * MS, 1970 * MS},
     {"overstepped clock, 2 s increment", timed(-40, 0, 2000, 0), 1970 * MS, 1970 * MS, 1970 * MS},
@@ -123,6 +126,7 @@ const PolicyCase kSelectiveCases[] = {
     {"200 ms", timed(200, 0, 0, 0), 3125, 6250, 6250},
     {"10 ms", timed(10, 0, 0, 0), 156, 312, 312},
     {"an overstepped clock counts as empty", timed(-500, 0, 0, 0), 1, 1, 1},
+    {"40 ms + 10 ms", timed(40, 0, 10, 0), 1, 1, 1},
     // A fixed time, and a zero clock with an increment, are spent whole.
     {"go movetime 1000", fixed_time_only(1000), 870 * MS, 870 * MS, 870 * MS},
     {"st 1 with a clock", timed(300000, 0, 0, 1000), 870 * MS, 870 * MS, 870 * MS},
@@ -164,6 +168,28 @@ TEST(TimePolicy, TheFastestClockLastsALongGame) {
             last_planned = budget.planned_us;
             clock_us -= budget.planned_us + PIPES_US;
             ASSERT_GT(clock_us, 0) << "flagged at move " << move;
+        }
+    }
+}
+
+// A long game at 1 s + 0.01 s, each move taking its whole hard limit and the pipes' delay
+// on top: 3 ms a move, and for six moves in a row 15 ms, more than the increment (a
+// loaded machine, an interface busy elsewhere). The clock lives near the overhead's
+// cushion and rides the burst out; spending the whole increment near an empty clock
+// would lose on time there.
+TEST(TimePolicy, AnIncrementRefillsTheClockThroughSlowReplies) {
+    constexpr int64_t INCREMENT_MS = 10;
+    constexpr int64_t PIPES_US = 3 * MS, SLOW_PIPES_US = 15 * MS;
+    constexpr int BURST_FROM = 150, BURST_MOVES = 6, LONG_GAME_MOVES = 250;
+    for (auto plan : {plan_time, plan_selective_time}) {
+        int64_t clock_us = 1000 * MS;
+        for (int move = 0; move < LONG_GAME_MOVES; move++) {
+            const bool slow = move >= BURST_FROM && move < BURST_FROM + BURST_MOVES;
+            const TimeBudget budget =
+                plan(timed(clock_us / MS, 0, INCREMENT_MS, 0), DEFAULT_MOVE_OVERHEAD_MS);
+            clock_us -= budget.hard_us + (slow ? SLOW_PIPES_US : PIPES_US);
+            ASSERT_GT(clock_us, 0) << "flagged at move " << move;
+            clock_us += INCREMENT_MS * MS;
         }
     }
 }
