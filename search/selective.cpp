@@ -64,7 +64,8 @@ constexpr int EXTENSION_REACH = 2;
 // on it and it is searched a ply deeper; two plies at most DOUBLE_EXTENSIONS_LIMIT times
 // in a line, so a line of forced moves cannot double its length. When another move holds
 // that lowered bound and it lies above beta, several moves cut off and the node does
-// (multi-cut).
+// (multi-cut); when it holds and only the table's bound lies above beta, the table move
+// is searched a ply shallower instead.
 constexpr int SINGULAR_TABLE_PLIES = 3;
 constexpr int DOUBLE_EXTENSIONS_LIMIT = 6;
 // Aspiration: from this depth the first window lies around the last score, widening by
@@ -460,6 +461,10 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
                                 : 1;
             else if (singular_beta >= beta)
                 return singular_beta;
+            // Not alone, and its bound already holds beta: another move can take over if
+            // it fails, so it is searched a ply shallower.
+            else if (hit.score >= beta)
+                extension = -1;
         }
 
         const uint64_t nodes_before = nodes_so_far();
