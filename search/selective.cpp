@@ -280,11 +280,15 @@ inline int table_reduction(int depth, int searched) {
                     [searched < LMR_ROWS ? searched : LMR_ROWS - 1];
 }
 
-// The reduction of a late move, before the depth bounds it.
+// The reduction of a late move, before the depth bounds it. table_capture: the node's
+// table move is a capture or a promotion.
 inline int late_move_reduction(int depth, int searched, bool pv, bool improving, int stage,
-                               Bitboard gives_check, int history) {
+                               Bitboard gives_check, int history, bool table_capture) {
     int r = table_reduction(depth, searched);
     if (pv) r--;
+    // Where the best move found so far wins material, a quiet move is the likelier to
+    // fall short of it.
+    if (table_capture && stage != STAGE_BAD_CAPTURES) r++;
     if (!improving) r++;
     if (stage == STAGE_KILLER_FIRST || stage == STAGE_KILLER_SECOND || stage == STAGE_COUNTER_MOVE)
         r--;
@@ -415,6 +419,7 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         ply > 0 && extendable && excluded == NO_MOVE && table_move != NO_MOVE &&
         depth >= selective_tunables.singular_depth && hit.depth >= depth - SINGULAR_TABLE_PLIES &&
         (hit.bound & BOUND_LOWER) && std::abs(hit.score) < MATE_BOUND;
+    const bool table_capture = table_move != NO_MOVE && !is_quiet(table_move);
     const int alpha0 = alpha;
     int best = -MATE_SCORE;
     Move best_move = NO_MOVE;
@@ -488,9 +493,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
         } else {
             int reduction = 0;
             if (depth >= LMR_MIN_DEPTH && (quiet || stage == STAGE_BAD_CAPTURES)) {
-                reduction =
-                    late_move_reduction(depth, searched, pv, improving, stage, gives_check,
-                                        quiet ? quiet_history(side, move, previous, earlier) : 0);
+                reduction = late_move_reduction(
+                    depth, searched, pv, improving, stage, gives_check,
+                    quiet ? quiet_history(side, move, previous, earlier) : 0, table_capture);
                 if (reduction > new_depth - 1) reduction = new_depth - 1;
                 if (reduction < 0) reduction = 0;
             }
