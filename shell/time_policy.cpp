@@ -58,10 +58,16 @@ bool unlimited(const SearchLimits& limits) {
     return limits.ponder || limits.infinite || (!limits.has_clock && limits.move_time_ms <= 0);
 }
 
+// Whether the clock is under SMALL_CLOCK_OVERHEADS overheads, where the overhead can no
+// longer be kept back whole.
+bool small_clock(int64_t clock, int64_t overhead) {
+    return clock < SMALL_CLOCK_OVERHEADS * overhead;
+}
+
 // The part of the clock a move may draw on: all but the overhead, or all but half once
 // the clock is under twice the overhead.
 int64_t usable_clock(int64_t clock, int64_t overhead) {
-    return clock >= SMALL_CLOCK_OVERHEADS * overhead ? clock - overhead : clock / 2;
+    return small_clock(clock, overhead) ? clock / 2 : clock - overhead;
 }
 
 // The moves the clock is spread over: those of this control and one more (the move after
@@ -83,8 +89,7 @@ bool living_on_increment(const SearchLimits& limits) {
 // few milliseconds, and a few slow replies of the interface or a loaded machine (each
 // longer than that) would lose on time.
 bool refilling(const SearchLimits& limits, int64_t clock, int64_t overhead) {
-    return limits.increment_ms > 0 && limits.move_time_ms <= 0 &&
-           clock < SMALL_CLOCK_OVERHEADS * overhead;
+    return limits.increment_ms > 0 && limits.move_time_ms <= 0 && small_clock(clock, overhead);
 }
 
 TimeBudget whole(int64_t us) {

@@ -37,9 +37,8 @@ struct TimeBudget {
 // clock and never reaches zero; with an increment, a move there plans on no more than
 // the increment less the overhead, so the clock grows back. A clock at or below zero
 // with an increment plans on the increment less the overhead; without one, the least
-// plan. On a clock the engine only
-// reckons, the interface never having reported one, the hard limit is at most twice
-// the soft one. The planned time is the soft limit; no new iteration starts after half
+// plan. On a clock the engine only reckons, the interface never having reported one,
+// the hard limit is at most twice the soft one. The planned time is the soft limit; no new iteration starts after half
 // of it. Nothing is below 1 us.
 TimeBudget plan_time(const SearchLimits& limits, int64_t overhead_ms);
 
