@@ -38,17 +38,17 @@ struct TimeBudget {
 // the increment less the overhead, so the clock grows back. A clock at or below zero
 // with an increment plans on the increment less the overhead; without one, the least
 // plan. On a clock the engine only reckons, the interface never having reported one,
-// the hard limit is at most twice the soft one. The planned time is the soft limit; no new iteration starts after half
-// of it. Nothing is below 1 us.
+// the hard limit is at most twice the soft one. The planned time is the soft limit; no
+// new iteration starts after half of it. Nothing is below 1 us.
 TimeBudget plan_time(const SearchLimits& limits, int64_t overhead_ms);
 
 // The selective style's plan, for the same limits. Searches without a clock of their own
 // and a fixed time per move get what plan_time gives them, the fixed time to be spent
 // whole; so does a clock at or below zero. On a clock, the planned time is the usable
 // clock (as plan_time reckons it) spread over the moves to go (when the clock covers the
-// game, 20 with an increment and 40 without) plus three quarters of the increment; the soft limit is three times that and
-// the hard limit five times, all three within a share of the usable clock (a quarter, or
-// 40 % with an increment to rely on); on a reckoned clock soft and hard are at most
-// twice the plan. Under a second of usable clock, soft and hard are plan_time's soft
-// limit, and half of that is planned.
+// game, 20 with an increment and 40 without) plus three quarters of the increment; the
+// soft limit is three times that and the hard limit five times, all three within a
+// share of the usable clock (a quarter, or 40 % with an increment to rely on); on a
+// reckoned clock soft and hard are at most twice the plan. Under a second of usable
+// clock, soft and hard are plan_time's soft limit, and half of that is planned.
 TimeBudget plan_selective_time(const SearchLimits& limits, int64_t overhead_ms);
