@@ -105,6 +105,12 @@ thread_local int root_game_ply;
 // root position comes round again in the tree.
 thread_local bool root_stores = true;
 thread_local uint64_t root_key;
+// The percent the margins are scaled by for the evaluation in force (see
+// network_scale_percent), set when a line starts.
+thread_local int margin_scale_percent = 100;
+
+// A margin of the tunables, in centipawns of the evaluation in force.
+inline int in_eval_units(int centipawns) { return centipawns * margin_scale_percent / 100; }
 
 // What the time hint knows of the iterations so far.
 struct IterationHistory {
@@ -242,7 +248,8 @@ int capture_search(Side side, int ply, Bitboard checkers, int alpha, int beta, M
         if (!checkers && move_promotion(move) == NONE) {
             // Even winning the victim for nothing leaves the node below alpha, unless the
             // capture gives check: a check may mate, which no margin foresees.
-            if (static_score + piece_value[move_captured(move)] + selective_tunables.delta_margin <=
+            if (static_score + in_eval_units(piece_value[move_captured(move)] +
+                                             selective_tunables.delta_margin) <=
                     alpha &&
                 (special_move(move) || !plain_move_gives_check(side, move)))
                 continue;
@@ -307,17 +314,18 @@ int prune_node(Side side, int depth, int ply, int alpha, int beta, int estimate,
     const SelectiveTunables& t = selective_tunables;
     // Halfway to beta: the static margin says the node holds, not by how much.
     if (depth <= t.reverse_futility_depth && estimate < MATE_BOUND &&
-        estimate - t.reverse_futility_margin * (depth - (improving ? 1 : 0)) >= beta)
+        estimate - in_eval_units(t.reverse_futility_margin) * (depth - (improving ? 1 : 0)) >= beta)
         return (estimate + beta) / 2;
     // A mate is never proved or refuted by a static margin.
-    if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND && estimate + t.razor_margin * depth <= alpha) {
+    if (depth <= RAZOR_DEPTH && alpha < MATE_BOUND &&
+        estimate + in_eval_units(t.razor_margin) * depth <= alpha) {
         const int score = capture_search(side, ply, 0, alpha, alpha + 1, previous_move_at(ply));
         if (search.abort_search) return 0;
         if (score <= alpha) return score;
     }
     if (null_allowed && depth >= NULL_MOVE_MIN_DEPTH && estimate >= beta && beta > -MATE_BOUND &&
         has_pieces(side)) {
-        int margin_plies = (estimate - beta) / t.null_move_margin_step;
+        int margin_plies = (estimate - beta) / in_eval_units(t.null_move_margin_step);
         if (margin_plies > NULL_MOVE_MARGIN_PLIES) margin_plies = NULL_MOVE_MARGIN_PLIES;
         const int reduced =
             depth - 1 - t.null_move_base - depth / t.null_move_depth_step - margin_plies;
@@ -443,7 +451,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
                 if ((depth <= t.late_move_depth &&
                      tried.quiet_count >= late_move_count(depth, improving)) ||
                     (futility_depth <= t.futility_depth &&
-                     static_score + t.futility_base + t.futility_step * futility_depth <= alpha)) {
+                     static_score +
+                             in_eval_units(t.futility_base + t.futility_step * futility_depth) <=
+                         alpha)) {
                     picker.skip_quiets = true;
                     continue;
                 }
@@ -453,17 +463,18 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
 
         int extension = 0;
         if (singular_candidate && move == table_move) {
-            const int singular_beta = hit.score - t.singular_margin * depth;
+            const int singular_beta = hit.score - in_eval_units(t.singular_margin * depth);
             excluded_moves[ply] = move;
             const int score = node_search(side, (depth - 1) / 2, checkers, ply, singular_beta - 1,
                                           singular_beta, false);
             excluded_moves[ply] = NO_MOVE;
             if (search.abort_search) return 0;
             if (score < singular_beta)
-                extension = !pv && score < singular_beta - t.double_extension_margin &&
-                                    double_extensions[ply] < DOUBLE_EXTENSIONS_LIMIT
-                                ? 2
-                                : 1;
+                extension =
+                    !pv && score < singular_beta - in_eval_units(t.double_extension_margin) &&
+                            double_extensions[ply] < DOUBLE_EXTENSIONS_LIMIT
+                        ? 2
+                        : 1;
             else if (singular_beta >= beta)
                 return singular_beta;
             // Not alone, and its bound already holds beta: another move can take over if
@@ -503,9 +514,9 @@ int node_search(Side side, int depth, Bitboard checkers, int ply, int alpha, int
                                  -alpha, true);
             if (score > alpha && reduction > 0) {
                 int full_depth = new_depth;
-                if (score > best + DEEPER_MARGIN + DEEPER_MARGIN_PER_PLY * new_depth)
+                if (score > best + in_eval_units(DEEPER_MARGIN + DEEPER_MARGIN_PER_PLY * new_depth))
                     full_depth++;
-                else if (score < best + SHALLOWER_MARGIN)
+                else if (score < best + in_eval_units(SHALLOWER_MARGIN))
                     full_depth--;
                 if (full_depth > new_depth - reduction)
                     score = -node_search(other, full_depth, gives_check, ply + 1, -alpha - 1,
@@ -593,7 +604,8 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
 }
 
 int selective_line(Side side, int depth, Bitboard checkers, int previous_score) {
-    int delta = selective_tunables.aspiration_window;
+    margin_scale_percent = network_eval_enabled ? selective_tunables.network_scale_percent : 100;
+    int delta = in_eval_units(selective_tunables.aspiration_window);
     int alpha = -MATE_SCORE, beta = MATE_SCORE;
     if (depth >= ASPIRATION_MIN_DEPTH && std::abs(previous_score) < MATE_BOUND) {
         alpha = previous_score - delta;

@@ -56,6 +56,11 @@ struct SelectiveTunables {
     // must not drown the others.
     int history_bonus_scale;
     int history_bonus_limit;
+    // The margins above are centipawns of the hand-written and tuned evaluations. The
+    // network's scores run wider (a knight up reads about twice as much), so with the
+    // network every margin is scaled by network_scale_percent / 100: a margin should
+    // stand for the same share of a game's odds whichever evaluation reads it.
+    int network_scale_percent;
 };
 extern SelectiveTunables selective_tunables;
 
