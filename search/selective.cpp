@@ -71,6 +71,10 @@ constexpr int DOUBLE_EXTENSIONS_LIMIT = 6;
 // Aspiration: from this depth the first window lies around the last score, widening by
 // half again on each fail.
 constexpr int ASPIRATION_MIN_DEPTH = 4;
+// The first line of an iteration whose root fails high is searched again up to this many
+// plies shallower, one a fail; a fail low goes back to the whole depth. Further lines keep
+// the whole depth, so that each line's moves stand in the table at the iteration's depth.
+constexpr int FAIL_HIGH_PLIES = 3;
 // The time hint: an iteration starts while the time gone is below the planned time,
 // scaled by how settled the move looks. The scale in percent, for the iterations the best
 // move has stood (the last entry for more), for the share of the iteration's nodes the
@@ -578,6 +582,49 @@ void note_iteration(int depth, int score) {
     iterations.best_share = depth >= NODE_SHARE_MIN_DEPTH ? root_share_of(best) : 0;
 }
 
+// One line's search at depth from a window around previous_score (from a few plies on),
+// widened on each fail until the score falls inside; shallower_on_fail_high lets a root
+// that fails high be searched again shallower (the first line of an iteration only).
+int search_window(Side side, int depth, Bitboard checkers, int previous_score,
+                  bool shallower_on_fail_high) {
+    margin_scale_percent = network_eval_enabled ? selective_tunables.network_scale_percent : 100;
+    int delta = in_eval_units(selective_tunables.aspiration_window);
+    int alpha = -MATE_SCORE, beta = MATE_SCORE;
+    if (depth >= ASPIRATION_MIN_DEPTH && std::abs(previous_score) < MATE_BOUND) {
+        alpha = previous_score - delta;
+        beta = previous_score + delta;
+    }
+    int score;
+    root_game_ply = game_ply(board.game_counter);
+    root_key = history_key(side);
+    scan_floors[0] = 0;
+    network_reset(network_stack);
+    int search_depth = depth;
+    for (;;) {
+        search.root_moves_started = 0;
+        score = node_search(side, search_depth, checkers, 0, alpha, beta, false);
+        if (search.abort_search) break;
+        if (score <= alpha && alpha > -MATE_SCORE) {
+            // The position is worse than it looked: it gets time up to the hard limit.
+            beta = (alpha + beta) / 2;
+            alpha = score - delta > -MATE_SCORE ? score - delta : -MATE_SCORE;
+            search.time_extension = 1;
+            search_depth = depth;
+        } else if (score >= beta && beta < MATE_SCORE) {
+            beta = score + delta < MATE_SCORE ? score + delta : MATE_SCORE;
+            // A root that fails high is usually right to: the search again, to learn by
+            // how much, need not go as deep.
+            if (shallower_on_fail_high && search_depth > 1 &&
+                search_depth > depth - FAIL_HIGH_PLIES)
+                search_depth--;
+        } else {
+            break;
+        }
+        delta += delta / 2;
+    }
+    return score;
+}
+
 }  // namespace
 
 int selective_static_eval(Side side) {
@@ -596,7 +643,7 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
     root_effort.count = 0;
     root_effort.total = 0;
     root_stores = true;
-    const int score = selective_line(side, depth, checkers, previous_score);
+    const int score = search_window(side, depth, checkers, previous_score, true);
     // The lines after it, up to the next iteration, leave the root's entry alone.
     root_stores = false;
     note_iteration(depth, score);
@@ -604,35 +651,7 @@ int selective_iteration(Side side, int depth, Bitboard checkers, int previous_sc
 }
 
 int selective_line(Side side, int depth, Bitboard checkers, int previous_score) {
-    margin_scale_percent = network_eval_enabled ? selective_tunables.network_scale_percent : 100;
-    int delta = in_eval_units(selective_tunables.aspiration_window);
-    int alpha = -MATE_SCORE, beta = MATE_SCORE;
-    if (depth >= ASPIRATION_MIN_DEPTH && std::abs(previous_score) < MATE_BOUND) {
-        alpha = previous_score - delta;
-        beta = previous_score + delta;
-    }
-    int score;
-    root_game_ply = game_ply(board.game_counter);
-    root_key = history_key(side);
-    scan_floors[0] = 0;
-    network_reset(network_stack);
-    for (;;) {
-        search.root_moves_started = 0;
-        score = node_search(side, depth, checkers, 0, alpha, beta, false);
-        if (search.abort_search) break;
-        if (score <= alpha && alpha > -MATE_SCORE) {
-            // The position is worse than it looked: it gets time up to the hard limit.
-            beta = (alpha + beta) / 2;
-            alpha = score - delta > -MATE_SCORE ? score - delta : -MATE_SCORE;
-            search.time_extension = 1;
-        } else if (score >= beta && beta < MATE_SCORE) {
-            beta = score + delta < MATE_SCORE ? score + delta : MATE_SCORE;
-        } else {
-            break;
-        }
-        delta += delta / 2;
-    }
-    return score;
+    return search_window(side, depth, checkers, previous_score, false);
 }
 
 bool selective_wants_another_iteration(int64_t elapsed_us) {
