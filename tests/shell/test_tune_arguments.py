@@ -1,7 +1,7 @@
 """The selective search's tunable weights on the command line: "--tune-list" prints them,
 "--tune NAME=VALUE,..." sets them for the run and changes the selective tree, the
-defaults written out change nothing, and a bad argument is refused with exit status 2
-and a message that names the fault.
+defaults written out change nothing, the network's scale acts with the network alone,
+and a bad argument is refused with exit status 2 and a message that names the fault.
 
     python3 test_tune_arguments.py ENGINE_PATH   (the bench tool is built next to it)
 """
@@ -124,6 +124,24 @@ def every_weight_reaches_the_search(engine):
                               % (name, low, high, plain[DEEPER_DEPTH], DEEPER_DEPTH))
 
 
+def the_network_scale_is_the_networks_alone(engine):
+    # The margins are widened for the network's scores only: with another evaluation the
+    # weight must leave the tree as it is, at either end of its range.
+    row = [r for r in tunables(engine) if r[0] == "NETWORK_SCALE_PERCENT"]
+    if not row:
+        raise EngineError("no NETWORK_SCALE_PERCENT among the tunables")
+    _, _, low, high, _ = row[0]
+    for evaluation in ("tuned", "described"):
+        plain = bench_nodes(engine, "--eval", evaluation)
+        for end in (low, high):
+            scaled = bench_nodes(engine, "--eval", evaluation, "--tune",
+                                 "NETWORK_SCALE_PERCENT=%d" % end)
+            if scaled != plain:
+                raise EngineError("--eval %s: the scale at %d makes %d nodes of %d"
+                                  % (evaluation, end, scaled, plain))
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([the_list_is_sound, bad_arguments_are_refused,
-                        defaults_written_out_change_nothing, every_weight_reaches_the_search]))
+                        defaults_written_out_change_nothing, every_weight_reaches_the_search,
+                        the_network_scale_is_the_networks_alone]))
