@@ -49,7 +49,7 @@ const TunableInfo tunable_infos[] = {
     {"ASPIRATION_WINDOW", &selective_tunables.aspiration_window, 25, 8, 80, 4},
     {"HISTORY_BONUS_SCALE", &selective_tunables.history_bonus_scale, 16, 4, 40, 2},
     {"HISTORY_BONUS_LIMIT", &selective_tunables.history_bonus_limit, 1600, 200, HISTORY_LIMIT, 150},
-    {"NETWORK_SCALE_PERCENT", &selective_tunables.network_scale_percent, 100, 50, 250, 10},
+    {"NETWORK_SCALE_PERCENT", &selective_tunables.network_scale_percent, 135, 50, 250, 10},
 };
 const int TUNABLE_COUNT = (int)(sizeof tunable_infos / sizeof tunable_infos[0]);
 

@@ -1,9 +1,10 @@
 // The selective search's tunable weights: the pruning margins and depths, the null
 // move's reduction, the late-move reductions, the singular extension's margins, the
-// capture search's delta margin, the aspiration window and the history bonus. Each has
-// its reason here, its default (the value the engine plays with), and the range and step
-// a tuning run tries it over. They are set before any search starts (from the command
-// line) and only read while searches run, by every search thread.
+// capture search's delta margin, the aspiration window, the history bonus and the
+// margins' scale for the network. Each has its reason here, its default (the value the
+// engine plays with), and the range and step a tuning run tries it over. They are set
+// before any search starts (from the command line) and only read while searches run, by
+// every search thread.
 #pragma once
 
 // The weights in force. Written by set_selective_tunable alone, read by the search.
@@ -59,7 +60,8 @@ struct SelectiveTunables {
     // The margins above are centipawns of the hand-written and tuned evaluations. The
     // network's scores run wider (a knight up reads about twice as much), so with the
     // network every margin is scaled by network_scale_percent / 100: a margin should
-    // stand for the same share of a game's odds whichever evaluation reads it.
+    // stand for about the same share of a game's odds whichever evaluation reads it.
+    // Less than the whole ratio of about 170: the smaller widening played the better.
     int network_scale_percent;
 };
 extern SelectiveTunables selective_tunables;

@@ -19,7 +19,7 @@ BENCH_NODES = 810704
 # its default evaluation, the built-in network (a new network changes its count), with
 # the tuned one and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 227001
+SELECTIVE_BENCH_NODES = 258802
 SELECTIVE_TUNED_BENCH_NODES = 301010
 SELECTIVE_DESCRIBED_BENCH_NODES = 416804
 
