@@ -142,8 +142,9 @@ def judge(game, pgn, debug, output, engine_dir, chess960=False):
     if result not in ("1-0", "0-1", "1/2-1/2"):
         faults.append("the game did not finish (result %r)" % result)
     # Stockfish through polyglot may overstep the short clock on a loaded machine: its own
-    # loss on time is no fault of the engine's.
-    peer_flagged = chess960 and comment == "%s wins on time" % engine_side
+    # loss on time is no fault of the engine's, also when xboard scores it a draw because
+    # the engine has only its king left ("... wins on time but bare king").
+    peer_flagged = chess960 and comment.startswith("%s wins on time" % engine_side)
     if not peer_flagged and (ABNORMAL_ENDING.search(comment) or
                              not NORMAL_ENDING.search(comment)):
         faults.append("abnormal ending: {%s}" % comment)
