@@ -19,9 +19,9 @@ BENCH_NODES = 810704
 # its default evaluation, the built-in network (a new network changes its count), with
 # the tuned one and with the described one.
 SELECTIVE_BENCH_DEPTH = 9
-SELECTIVE_BENCH_NODES = 258802
-SELECTIVE_TUNED_BENCH_NODES = 301010
-SELECTIVE_DESCRIBED_BENCH_NODES = 416804
+SELECTIVE_BENCH_NODES = 202970
+SELECTIVE_TUNED_BENCH_NODES = 200819
+SELECTIVE_DESCRIBED_BENCH_NODES = 276724
 
 
 def check(tool, label, extra, depth, recorded):
